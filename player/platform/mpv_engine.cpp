@@ -194,6 +194,10 @@ void MpvEngine::SetLoopFile(bool endless) {
   if (mpv_) mpv_set_property_async(mpv_, 0, "loop-file", MPV_FORMAT_STRING, &value);
 }
 
+void MpvEngine::ShowText(const QString& text, int milliseconds) {
+  Command({"show-text", text.toUtf8(), QByteArray::number(milliseconds)});
+}
+
 void MpvEngine::SetMute(bool on) {
   muted_ = on;
   int value = on ? 1 : 0;
