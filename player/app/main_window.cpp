@@ -706,7 +706,14 @@ void TVRTQ_MAIN::Layout() {
   in.hideControls = S_HideControl->isChecked();
   in.defaultSize = defaultSize_;
   if (in.choice != MovieSize::kFullScreen) windowedChoice_ = in.choice;
-  const LayoutResult r = ComputeLayout(in);
+  LayoutResult r = ComputeLayout(in);
+  // Without the controls a small picture would cut the menu bar down to "»":
+  // the control takes the menu's width, the picture centred in it.
+  const int menuWidth = menuBar()->sizeHint().width();
+  if (in.hideControls && in.choice != MovieSize::kFullScreen && r.client.width < menuWidth) {
+    r.control.width += menuWidth - r.client.width;
+    r.client.width = menuWidth;
+  }
   GB->move(r.gbLeft, GB->y());
   body_->setFixedSize(r.client.width, r.client.height);
   B_Dummy->hide();

@@ -134,6 +134,8 @@ TEST_F(MainWindowTest, StoredSettingsAreAppliedAndOtherSectionsSurvive) {
   EXPECT_FALSE(Find<QAction>("PM_AutoRepeat")->isChecked());
   EXPECT_EQ(Find<QScrollBar>("SC_Rate")->maximum(), 30);
   EXPECT_TRUE(Find<QGroupBox>("GB")->isHidden());
+  // Without the controls the menu bar still shows every menu.
+  EXPECT_GE(w->menuBar()->width(), w->menuBar()->sizeHint().width());
   w->close();
   const IniFile ini = Written();
   EXPECT_EQ(ini.ReadString("Main", "Volume", ""), "60");
