@@ -48,6 +48,10 @@ winpath() { printf 'Z:%s' "$1" | tr / '\\'; }
 # A hang is a failure, not a stuck CI job.
 run() { timeout 300 "$wine" "$@"; }
 
+# The prefix is made here, quietly (without wine32 it reports a missing
+# 32-bit rundll32, which nothing here needs).
+"$wine" wineboot -i >/dev/null 2>&1 || true
+
 run "$win64/bin/probex_c_abi.exe" "$(winpath "$win64/bin")\\" "$(winpath "$root/samples/sample.bmp")" >/dev/null ||
   fail "probex_c_abi.exe"
 media=
