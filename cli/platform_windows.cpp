@@ -1,12 +1,6 @@
 // The command on Windows: arguments from the wide command line, output as
 // UTF-8 bytes (no CR added, so it equals the Linux command's), paths kept
 // as UTF-16 towards the system.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 #include <fcntl.h>
 #include <io.h>
@@ -14,30 +8,9 @@
 #include <vector>
 
 #include "platform.h"
+#include "wide.h"
 
 namespace probex_cli {
-
-namespace {
-
-std::string Narrow(const wchar_t* text, size_t length) {
-  if (length == 0) return {};
-  int n = WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
-  if (n <= 0) return {};
-  std::string out(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), out.data(), n, nullptr, nullptr);
-  return out;
-}
-
-std::wstring Widen(const std::string& utf8) {
-  if (utf8.empty()) return {};
-  int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  if (n <= 0) return {};
-  std::wstring out(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
-  return out;
-}
-
-}  // namespace
 
 const char kSeparator = '\\';
 
@@ -58,7 +31,7 @@ std::string ExecutableDirectory() {
     DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
     if (n == 0) return {};
     if (n < buffer.size()) {
-      std::string path = Narrow(buffer.data(), n);
+      std::string path = Utf8FromWide(std::wstring(buffer.data(), n));
       size_t cut = path.find_last_of("\\/");
       return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
     }
@@ -71,17 +44,14 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 // std::filesystem's narrow strings are in the ANSI code page on Windows:
 // go through the wide form so that every name survives.
-std::filesystem::path PathFromUtf8(const std::string& utf8) { return std::filesystem::path(Widen(utf8)); }
-std::string PathToUtf8(const std::filesystem::path& path) {
-  const std::wstring& wide = path.native();
-  return Narrow(wide.c_str(), wide.size());
-}
+std::filesystem::path PathFromUtf8(const std::string& utf8) { return std::filesystem::path(WideFromUtf8(utf8)); }
+std::string PathToUtf8(const std::filesystem::path& path) { return Utf8FromWide(path.native()); }
 
 }  // namespace probex_cli
 
 int wmain(int argc, wchar_t** argv) {
   std::vector<std::string> args;
-  for (int i = 0; i < argc; ++i) args.push_back(probex_cli::Narrow(argv[i], wcslen(argv[i])));
+  for (int i = 0; i < argc; ++i) args.push_back(probex_cli::Utf8FromWide(argv[i]));
   std::vector<char*> pointers;
   for (std::string& arg : args) pointers.push_back(arg.data());
   pointers.push_back(nullptr);

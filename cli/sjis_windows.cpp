@@ -1,8 +1,5 @@
 // CP932 to UTF-8 through the system's code page 932, one character at a time
 // so that a bad byte becomes one U+FFFD, as with iconv on Linux.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
 
 #include "sjis.h"

@@ -1,15 +1,6 @@
-# Cross-build for Windows (i686) with Debian's mingw-w64 g++, posix threads.
-set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR i686)
-set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-posix)
-set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++-posix)
-set(CMAKE_RC_COMPILER i686-w64-mingw32-windres)
-set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-set(CMAKE_DLLTOOL i686-w64-mingw32-dlltool)
+# probex.dll for 32-bit Windows.
+set(MINGW_ARCH i686)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64.cmake)
 # SSE2 doubles, not x87's 80-bit intermediates: the same arithmetic, and so
 # the same rounded figures in the reports, as on x86_64 and Linux.
 set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse")

@@ -5,12 +5,6 @@
 // 255 characters plus "FORMAT.INI" still opens past MAX_PATH. Devices (NUL,
 // CON, COM1, \\.\PhysicalDrive0…) and folders are refused before any read: a
 // read would block on a port or walk a raw disk.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 
 #include <algorithm>

@@ -6,12 +6,6 @@
 //   SOURCE_DIR: the source tree (samples/, tests/fixtures/, tests/golden/);
 //   WORK_DIR: an empty folder for the files the checks make.
 // Prints one line per failed check; exit status 0 when all passed.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 
 #include <algorithm>
@@ -27,10 +21,13 @@
 #include "damage.h"
 #include "probex.h"
 #include "sjis.h"
+#include "wide.h"
 
 namespace {
 
 using probex::test::Bytes;
+using probex_cli::Utf8FromWide;
+using probex_cli::WideFromUtf8;
 
 // The exports as a caller declares them: the Windows API convention.
 struct Api {
@@ -56,26 +53,11 @@ void Check(bool ok, const std::string& what) {
   std::fflush(stdout);
 }
 
-std::wstring Wide(const std::string& utf8) {
-  int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring out(static_cast<size_t>(std::max(n, 0)), L'\0');
-  if (n > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
-  return out;
-}
-
-std::string Narrow(const std::wstring& wide) {
-  int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<size_t>(std::max(n, 0)), '\0');
-  if (n > 0)
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr, nullptr);
-  return out;
-}
-
 // dir + "\" + relative, with the relative path's '/' turned round.
 std::wstring Join(const std::wstring& dir, const std::string& relative) {
   std::wstring out = dir;
   if (!out.empty() && out.back() != L'\\') out += L'\\';
-  for (wchar_t c : Wide(relative)) out += c == L'/' ? L'\\' : c;
+  for (wchar_t c : WideFromUtf8(relative)) out += c == L'/' ? L'\\' : c;
   return out;
 }
 
@@ -301,7 +283,7 @@ void CheckOpening(const std::wstring& source, const std::wstring& work) {
   for (const wchar_t* device : {L"NUL", L"CON", L"COM1", L"LPT1", L"nul.mp3", L"\\\\.\\PhysicalDrive0",
                                 L"\\\\.\\C:", L"\\\\?\\GLOBALROOT\\Device\\Null", L"\\\\.\\pipe\\probex-test",
                                 L"\\\\?\\pipe\\probex-test"})
-    CheckCannotOpen(device, "device " + Narrow(device));
+    CheckCannotOpen(device, "device " + Utf8FromWide(device));
   CloseHandle(pipe);
   CheckCannotOpen(L"", "empty path");
   {
@@ -359,7 +341,7 @@ void CheckSetPath(const std::wstring& source, const std::wstring& work, const st
   Check(deep.size() == 255, "deep folder has 255 characters: " + std::to_string(deep.size()));
   for (const wchar_t* name : {L"FORMAT.INI", L"CODECS.INI"}) {
     std::wstring from = templates + name, to = L"\\\\?\\" + deep + name;
-    Check(CopyFileW(from.c_str(), to.c_str(), FALSE), "copy " + Narrow(name) + " to the deep folder");
+    Check(CopyFileW(from.c_str(), to.c_str(), FALSE), "copy " + Utf8FromWide(name) + " to the deep folder");
   }
   Check(api.SetPath(deep.c_str()) == 0, "SetPath(255 characters) stores it");
   Check(Summary(*Analyse(sample)) == expected, "templates read from a 255-character folder");
@@ -444,18 +426,18 @@ void CheckHostile(const std::wstring& source, const std::wstring& work, const st
     for (size_t i = 0; i < files.size(); i += 7) {
       Bytes file = ReadBytes(files[i]);
       if (file.size() > (200u << 10)) file.resize(200u << 10);
-      std::string name = Narrow(files[i].substr(source.size() + 1));  // seeds the damage
+      std::string name = Utf8FromWide(files[i].substr(source.size() + 1));  // seeds the damage
       std::vector<Bytes> copies = probex::test::DamagedCopies(file, name, {}, 1);
       for (size_t k = 0; k < copies.size(); k += 4) analyse(copies[k], name + " copy " + std::to_string(k));
     }
   }
   for (const std::wstring& crash : FilesUnder(Join(source, "tests/fixtures/crashes")))
-    analyse(ReadBytes(crash), Narrow(crash));
+    analyse(ReadBytes(crash), Utf8FromWide(crash));
   if (!publicMedia.empty())
     for (const std::wstring& file : FilesUnder(publicMedia)) {
       Bytes bytes = ReadBytes(file);
       if (bytes.size() > (1u << 20)) bytes.resize(1u << 20);
-      analyse(bytes, Narrow(file));
+      analyse(bytes, Utf8FromWide(file));
     }
   Check(analysed > 100, "hostile sample analysed: " + std::to_string(analysed));
   std::printf("hostile files analysed: %zu\n", analysed);
