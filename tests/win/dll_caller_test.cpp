@@ -254,6 +254,43 @@ void CheckCannotOpen(const std::wstring& path, const std::string& what) {
         what + ": cannot open (formatId " + std::to_string(info->formatId) + ")");
 }
 
+// An MP4 whose movie box lies past 4 GiB: sample.mp4's ftyp, then an mdat of
+// 5 GiB given by its 64-bit size (sparse, nothing written in it), then
+// sample.mp4's moov. The walk must seek and read there to describe it.
+void CheckBeyond4GiB(const std::wstring& source, const std::wstring& work) {
+  std::wstring sample = Join(source, "samples/sample.mp4");
+  Bytes mp4 = ReadBytes(sample);
+  // sample.mp4 is ftyp (32 bytes), then moov (2,876 bytes), then free and mdat.
+  const size_t ftyp = 32, moov = 2876;
+  if (mp4.size() < ftyp + moov || std::memcmp(&mp4[ftyp + 4], "moov", 4) != 0) {
+    Check(false, "samples/sample.mp4 begins with ftyp and moov");
+    return;
+  }
+  const uint64_t mdat = (5ULL << 30) + 16;
+  Bytes head(mp4.begin(), mp4.begin() + ftyp);
+  const uint8_t mdatHeader[16] = {0, 0, 0, 1, 'm', 'd', 'a', 't', 0, 0, 0, static_cast<uint8_t>(mdat >> 32),
+                                  static_cast<uint8_t>(mdat >> 24), static_cast<uint8_t>(mdat >> 16),
+                                  static_cast<uint8_t>(mdat >> 8), static_cast<uint8_t>(mdat)};
+  head.insert(head.end(), mdatHeader, mdatHeader + 16);
+  std::wstring big = Join(work, "big.mp4");
+  HANDLE h = CreateFileW(big.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  LARGE_INTEGER at;
+  at.QuadPart = static_cast<LONGLONG>(ftyp + mdat);
+  DWORD written = 0, tailWritten = 0;
+  bool made = h != INVALID_HANDLE_VALUE && WriteFile(h, head.data(), static_cast<DWORD>(head.size()), &written, nullptr) &&
+              SetFilePointerEx(h, at, nullptr, FILE_BEGIN) &&
+              WriteFile(h, &mp4[ftyp], static_cast<DWORD>(moov), &tailWritten, nullptr) && tailWritten == moov;
+  if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  Check(made, "make a 5 GiB MP4");
+  if (made) {
+    auto info = Analyse(big);
+    Check(info->fileSize == ftyp + mdat + moov, "5 GiB file: fileSize " + std::to_string(info->fileSize));
+    std::string summary = Summary(*info);
+    Check(info->formatId == 21 && summary == Summary(*Analyse(sample)), "moov past 4 GiB read: " + summary);
+  }
+  DeleteFileW(big.c_str());
+}
+
 void CheckOpening(const std::wstring& source, const std::wstring& work) {
   std::wstring sample = Join(source, "samples/sample.mp3");
   const std::string expected = Summary(*Analyse(sample));
@@ -307,21 +344,7 @@ void CheckOpening(const std::wstring& source, const std::wstring& work) {
   Check(Summary(*Analyse(locked)) == expected, "file open for writing elsewhere is analysed");
   CloseHandle(writer);
 
-  // Over 4 GiB: the size in full (a sparse file, nothing written in between).
-  std::wstring big = Join(work, "big.wav");
-  HANDLE h = CreateFileW(big.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  LARGE_INTEGER end;
-  end.QuadPart = (5LL << 30) + 7;
-  bool sized = h != INVALID_HANDLE_VALUE && SetFilePointerEx(h, end, nullptr, FILE_BEGIN) && SetEndOfFile(h);
-  if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
-  Check(sized, "make a 5 GiB file");
-  if (sized) {
-    auto info = Record(big);
-    api.GetFileFormat(info.get());
-    Check(info->formatId != 2 && info->fileSize == static_cast<uint64_t>(end.QuadPart),
-          "5 GiB file: fileSize " + std::to_string(info->fileSize));
-  }
-  DeleteFileW(big.c_str());
+  CheckBeyond4GiB(source, work);
 }
 
 // SetPath as designed: up to 255 units stored, 256 or more refused with the
