@@ -105,5 +105,37 @@ TEST(XvfbTest, VideoIsDrawnAndHintsShowInBothStyles) {
   window->close();
 }
 
+// Without OpenGL (run with QT_XCB_GL_INTEGRATION=none, as on a machine with
+// no GPU driver or a remote display) the engine draws in software: the
+// picture shows, not a black rectangle.
+TEST(XvfbSoftwareTest, WithoutOpenGLThePictureIsDrawnInSoftware) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb") ||
+      qEnvironmentVariable("QT_XCB_GL_INTEGRATION") != QLatin1String("none"))
+    GTEST_SKIP() << "needs an X server without OpenGL";
+  QTemporaryDir dir, runtime;
+  qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+  MainWindowOptions o;
+  o.programDir = QStringLiteral(VORTAQ_BIN_DIR);
+  o.libraries = {QStringLiteral(VORTAQ_PROBEX_LIB)};
+  o.settingsPath = dir.filePath("vortaq.ini");
+  o.arguments = {test::Fixture("clip.mp4")};
+  o.engine.audioOutput = QStringLiteral("null");
+  auto window = std::make_unique<TVRTQ_MAIN>(o);
+  window->show();
+  MediaPlayerControl* player = window->player();
+  ASSERT_TRUE(test::WaitFor([&] { return player->ImageSourceWidth() == 160; }));
+  ASSERT_TRUE(player->hasVideoSurface());
+  EXPECT_EQ(player->RenderPath(), "Software");
+  player->Pause();
+  test::WaitFor([] { return false; }, 800);
+  const QRect picture(player->mapToGlobal(QPoint(0, 0)), QSize(160, 120));
+  const QImage shot = Grab(picture);
+  Save(shot, "software-picture.png");
+  QSet<QRgb> colours;
+  for (int x = 0; x < shot.width(); x += 8) colours.insert(shot.pixel(x, shot.height() / 3));
+  EXPECT_GT(colours.size(), 4);
+  window->close();
+}
+
 }  // namespace
 }  // namespace vortaq
