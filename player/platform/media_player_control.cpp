@@ -224,6 +224,12 @@ MediaPlayerControl::~MediaPlayerControl() {
 
 QWindow* MediaPlayerControl::videoSurface() const { return surface_; }
 
+QImage MediaPlayerControl::GrabPicture() const {
+  if (surface_) return surface_->GrabPicture();
+  if (softwareSurface_) return softwareSurface_->grab().toImage();
+  return {};
+}
+
 QString MediaPlayerControl::RenderPath() const {
   if (surface_) return QStringLiteral("OpenGL");
   if (softwareSurface_) return QStringLiteral("Software");

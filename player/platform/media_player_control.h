@@ -5,6 +5,7 @@
 // times) of kStripHeight pixels.
 #pragma once
 
+#include <QImage>
 #include <QString>
 #include <QWidget>
 
@@ -57,6 +58,8 @@ class MediaPlayerControl : public QWidget {
   bool hasVideoSurface() const { return surface_ != nullptr || softwareSurface_ != nullptr; }
   // How the picture is drawn: "OpenGL", "Software", or "" when it is not.
   QString RenderPath() const;
+  // The picture as the surface draws it now; null without one.
+  QImage GrabPicture() const;
   // The native window the picture is drawn in (null without OpenGL).
   QWindow* videoSurface() const;
   mpv_handle* engine() const;
