@@ -1,5 +1,6 @@
 #include "ogg.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -25,6 +26,10 @@ constexpr uint64_t kTailWindow = 1024000;
 constexpr size_t kMaxTailPages = 2048;
 constexpr size_t kPageHeaderBytes = 27;
 constexpr size_t kResyncChunk = 64 * 1024;
+// A chain (links of logical streams one after another) is walked page header
+// by page header this far; at most this many links are counted.
+constexpr uint64_t kChainWalkBytes = 64ull << 20;
+constexpr size_t kMaxLinks = 4096;
 
 struct OggPage {
   uint64_t start;
@@ -44,6 +49,15 @@ struct OggStream {
   bool hasSecond;
   uint64_t secondPos;
   uint32_t secondSize;
+  bool hasEnd;
+  int64_t endGranule;
+};
+
+// One link of a chain: its first stream's first packet and last granule.
+struct OggLink {
+  uint64_t firstPos;
+  uint32_t firstSize;
+  uint32_t serial;
   bool hasEnd;
   int64_t endGranule;
 };
@@ -115,6 +129,9 @@ class OggWalk {
  private:
   void CollectStreams();
   void CollectEnds();
+  bool ChainSuspected(const std::vector<uint8_t>& tail, uint64_t base);
+  void CollectLinks();
+  double ChainSeconds();
   OggStream* FindStream(uint32_t serial);
   void Describe(const OggStream& stream, bool reference, int64_t g);
 
@@ -123,6 +140,8 @@ class OggWalk {
   OggStream streams_[kMaxStreams] = {};
   size_t streamCount_ = 0;
   size_t endCount_ = 0;
+  bool chainSuspected_ = false;
+  std::vector<OggLink> links_;
   int textStreams_ = 0;
   TagInfo tags_{};
 };
@@ -184,11 +203,19 @@ void OggWalk::CollectEnds() {
   for (size_t i = 0; i + 4 <= tail.size(); ++i)
     if (std::memcmp(tail.data() + i, "OggS", 4) == 0) offsets.push_back(i);
   size_t first = offsets.size() > kMaxTailPages ? offsets.size() - kMaxTailPages : 0;
+  chainSuspected_ = ChainSuspected(tail, base);
   for (size_t k = offsets.size(); k > first && endCount_ < streamCount_; --k) {
     size_t at = offsets[k - 1];
     if (tail.size() - at < kPageHeaderBytes) continue;
     OggPage page{};
     ParsePageHeader(tail.data() + at, base + at, page);
+    // A file cut inside its last page: the granule in the header counts
+    // samples whose bytes are missing.
+    size_t segments = tail[at + 26];
+    if (tail.size() - at < kPageHeaderBytes + segments) continue;
+    size_t body = 0;
+    for (size_t i = 0; i < segments; ++i) body += tail[at + kPageHeaderBytes + i];
+    if (tail.size() - at - kPageHeaderBytes - segments < body) continue;
     // 0: no packet ends on the page yet; -1: no packet ends on it at all;
     // other negative positions are damage and would give a negative time.
     if (page.granule <= 0) continue;
@@ -200,6 +227,113 @@ void OggWalk::CollectEnds() {
   }
 }
 
+// A chain shows at the end of the file: a last page of a stream the first
+// link does not have, or a first page of a stream (beginning of stream)
+// after the first link's headers.
+bool OggWalk::ChainSuspected(const std::vector<uint8_t>& tail, uint64_t base) {
+  uint64_t headersEnd = 0;
+  for (size_t i = 0; i < streamCount_; ++i)
+    headersEnd = std::max(headersEnd, streams_[i].firstPos + streams_[i].firstSize);
+  bool sawLast = false;
+  for (size_t k = tail.size() >= kPageHeaderBytes ? tail.size() - kPageHeaderBytes + 1 : 0; k-- > 0;) {
+    if (std::memcmp(tail.data() + k, "OggS", 4) != 0) continue;
+    OggPage page{};
+    ParsePageHeader(tail.data() + k, base + k, page);
+    if (!sawLast) {
+      sawLast = true;
+      if (!FindStream(page.serial)) return true;
+    }
+    if ((page.headerType & 0x02) && page.start >= headersEnd) return true;
+  }
+  return false;
+}
+
+// Walks the page headers of a chain, up to kChainWalkBytes: a run of
+// beginning-of-stream pages after other pages starts a link.
+void OggWalk::CollectLinks() {
+  uint64_t position = 0;
+  uint64_t limit = std::min(reader_.Size(), kChainWalkBytes);
+  bool previousBos = false;
+  while (position < limit) {
+    uint8_t capture[4] = {};
+    reader_.Seek(static_cast<int64_t>(position), 0);
+    reader_.Read(capture, 4, false);
+    if (std::memcmp(capture, "OggS", 4) != 0) {
+      position = FindCapture(reader_, position + 1);
+      continue;
+    }
+    OggPage page{};
+    if (!ReadPage(reader_, position, page) || page.bodyStart + page.bodySize > reader_.Size()) break;
+    position = page.bodyStart + page.bodySize;
+    bool bos = (page.headerType & 0x02) != 0;
+    if (bos && !previousBos) {
+      if (links_.size() >= kMaxLinks) break;
+      links_.push_back({page.bodyStart, page.bodySize, page.serial, false, 0});
+    } else if (!bos && !links_.empty() && page.serial == links_.back().serial && page.granule > 0) {
+      links_.back().hasEnd = true;
+      links_.back().endGranule = page.granule;
+    }
+    previousBos = bos;
+  }
+  // Past the walk, the last link is the one the tail's last pages belong to.
+  if (position < reader_.Size() && !links_.empty()) {
+    uint64_t window = std::min<uint64_t>(reader_.Size() - position, kTailWindow);
+    uint64_t base = reader_.Size() - window;
+    std::vector<uint8_t> tail = ReadBytes(reader_, base, static_cast<uint32_t>(window));
+    for (size_t k = tail.size() >= kPageHeaderBytes ? tail.size() - kPageHeaderBytes + 1 : 0; k-- > 0;) {
+      if (std::memcmp(tail.data() + k, "OggS", 4) != 0) continue;
+      OggPage page{};
+      ParsePageHeader(tail.data() + k, base + k, page);
+      if (page.granule <= 0) continue;
+      OggLink last = links_.back();
+      last.hasEnd = true;
+      last.endGranule = page.granule;
+      if (page.serial != last.serial) {
+        // A link the walk did not reach: only its serial and end are known;
+        // its first packet is looked for among the links seen.
+        auto same = std::find_if(links_.begin(), links_.end(), [&](const OggLink& l) { return l.serial == page.serial; });
+        if (same == links_.end()) break;
+        last.firstPos = same->firstPos;
+        last.firstSize = same->firstSize;
+        last.serial = page.serial;
+      }
+      links_.push_back(last);
+      break;
+    }
+  }
+}
+
+// The sum of the links' lengths, each from its first stream's codec; 0 when
+// a link's codec gives no time.
+double OggWalk::ChainSeconds() {
+  double total = 0;
+  for (const OggLink& link : links_) {
+    if (!link.hasEnd) continue;
+    std::vector<uint8_t> packet = ReadBytes(reader_, link.firstPos, link.firstSize);
+    double g = static_cast<double>(link.endGranule), seconds = 0;
+    VorbisInfo vorbis{};
+    OpusInfo opus{};
+    SpeexInfo speex{};
+    FlacInfo flac{};
+    if (packet.size() >= 7 && EqualNoCase(packet.data() + 1, "vorbis", 6) &&
+        ParseVorbisIdHeader(packet.data(), packet.size(), vorbis) && vorbis.sampleRate > 0) {
+      seconds = g / vorbis.sampleRate;
+    } else if (packet.size() >= 8 && EqualNoCase(packet.data(), "OpusHead", 8) && ParseOpusHead(packet.data(), packet.size(), opus)) {
+      seconds = OpusSeconds(opus, link.endGranule);
+    } else if (packet.size() >= 8 && EqualNoCase(packet.data(), "Speex   ", 8) &&
+               ParseSpeexHeader(packet.data(), packet.size(), speex) && speex.sampleRate) {
+      seconds = g / speex.sampleRate;
+    } else if (packet.size() > 17 && packet[0] == 0x7F && ParseFlacStreamInfo(packet.data() + 17, packet.size() - 17, flac) &&
+               flac.sampleRate) {
+      seconds = g / flac.sampleRate;
+    } else {
+      return 0;
+    }
+    total += seconds;
+  }
+  return total;
+}
+
 void OggWalk::Run() {
   CollectStreams();
   if (streamCount_ == 0) {
@@ -207,6 +341,18 @@ void OggWalk::Run() {
     return;
   }
   CollectEnds();
+  // Internet-radio rips and joined audiobooks: links of streams one after
+  // another. The first link's end is its own, not the end of the file.
+  if (chainSuspected_) {
+    CollectLinks();
+    if (links_.size() >= 2 && links_[0].hasEnd) {
+      if (OggStream* first = FindStream(links_[0].serial)) {
+        if (!first->hasEnd) ++endCount_;
+        first->hasEnd = true;
+        first->endGranule = links_[0].endGranule;
+      }
+    }
+  }
   if (endCount_ == 0) {
     SetErrorText(media_, msg::kOggNoStreamEnd);
     return;
@@ -217,6 +363,16 @@ void OggWalk::Run() {
   while (!streams_[reference].hasEnd) ++reference;
   int64_t g = streams_[reference].endGranule;
   for (size_t i = 0; i < streamCount_; ++i) Describe(streams_[i], i == reference, g);
+  // The links' lengths add up.
+  if (links_.size() >= 2) {
+    double seconds = ChainSeconds();
+    if (seconds > 0) {
+      media_.duration = seconds;
+      char chain[32];
+      FormatText(chain, sizeof chain, "Chain(%d)", static_cast<int>(links_.size()));
+      AddExtraText(media_, chain);
+    }
+  }
 
   char text[PROBEX_TEXT_BYTES] = {};
   if (textStreams_ > 0) {
