@@ -83,7 +83,7 @@ void WalkWave(MediaInfo& media, FileReader& reader, TagInfo& tags, const char* r
     } else if (IdIs(id, "fmt ")) {
       ReadPayload(reader, ReadSizeLE(reader), payload, kChunkCap);
       ParseWaveFormat(payload.data(), payload.size(), format);
-      LookupWaveCodec(codec, sizeof codec, format.formatTag);
+      LookupWaveFormatCodec(codec, sizeof codec, payload.data(), payload.size(), format);
       payloadTag = PayloadFormatTag(payload.data(), payload.size(), format);
       probePending = IsProbedFormatTag(payloadTag);
     } else if (IdIs(id, "LIST")) {

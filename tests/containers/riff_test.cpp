@@ -143,8 +143,15 @@ TEST(Wave, WalkCases) {
        "RIFF(WAVE)", {test::MpegAudioLine()}, {}, 417.0 / 16000},
       {"extensible pcm carrying dts", Wave(ByteWriter().Chunk("fmt ", Extensible(1)).Chunk("data", test::DtsFrame())),
        "RIFF(WAVE)", {DtsLine()}, {}, 1006.0 / 176400},
+      // WAVE_FORMAT_EXTENSIBLE is named by its sub-format; a GUID outside the
+      // standard base, or a tag CODECS.INI does not name, keeps the container's tag.
       {"extensible float is not probed", Wave(ByteWriter().Chunk("fmt ", Extensible(3)).Chunk("data", test::DtsFrame())),
-       "RIFF(WAVE)", {"A [Extensible] 44.10kHz 44100 16bit 2ch 1411.20kbps 1411200.00"}, {}, 1006.0 / 176400},
+       "RIFF(WAVE)", {"A [IEEE Float] 44.10kHz 44100 16bit 2ch 1411.20kbps 1411200.00"}, {}, 1006.0 / 176400},
+      {"extensible with an unnamed sub-format", Wave(ByteWriter().Chunk("fmt ", Extensible(0x7FFE)).Chunk("data", Bytes(400, 0))),
+       "RIFF(WAVE)", {"A [Extensible] 44.10kHz 44100 16bit 2ch 1411.20kbps 1411200.00"}, {}, 400.0 / 176400},
+      {"extensible with a GUID of its own",
+       Wave(ByteWriter().Chunk("fmt ", [] { Bytes b = Extensible(1); b.back() ^= 0xFF; return b; }()).Chunk("data", Bytes(400, 0))),
+       "RIFF(WAVE)", {"A [Extensible] 44.10kHz 44100 16bit 2ch 1411.20kbps 1411200.00"}, {}, 400.0 / 176400},
       {"data size FFFFFFFF runs to the end of the file",
        Wave(ByteWriter().Chunk("fmt ", PcmFormat()).Text("data").LE32(0xFFFFFFFF).Zeros(1764)), "RIFF(WAVE)", {kPcmLine}, {},
        0.01},
@@ -287,9 +294,9 @@ TEST(Riff, EncoderFiles) {
     double duration;
   } cases[] = {
       {"wave_pcm16.wav", format::kWave, "RIFF(WAVE)", {"A [PCM] 22.05kHz 22050 16bit 2ch 705.60kbps 705600.00"}, {}, 0.5},
-      {"wave_pcm24.wav", format::kWave, "RIFF(WAVE)", {"A [Extensible] 22.05kHz 22050 24bit 1ch 529.20kbps 529200.00"},
+      {"wave_pcm24.wav", format::kWave, "RIFF(WAVE)", {"A [PCM] 22.05kHz 22050 24bit 1ch 529.20kbps 529200.00"},
        {"INFOTAG"}, 1.0},
-      {"wave_float.wav", format::kWave, "RIFF(WAVE)", {"A [Extensible] 8.00kHz 8000 32bit 1ch 256.00kbps 256000.00"},
+      {"wave_float.wav", format::kWave, "RIFF(WAVE)", {"A [IEEE Float] 8.00kHz 8000 32bit 1ch 256.00kbps 256000.00"},
        {"INFOTAG"}, 1.0},
       {"wave_ima_adpcm.wav", format::kWave, "RIFF(WAVE)", {"A [IMA ADPCM] 22.05kHz 22050 4bit 1ch 128.00kbps 128000.00"},
        {"INFOTAG"}, 1.0182},  // from the fact chunk: the nominal byte rate says 0.704 s
