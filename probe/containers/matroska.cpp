@@ -391,6 +391,49 @@ void FindMatroskaFirstBlocks(FileReader& reader, MatroskaInfo& info) {
   }
 }
 
+double MeasureMatroskaTrackBitRate(FileReader& reader, const MatroskaInfo& info, const MatroskaTrack& track) {
+  using namespace ebml;
+  if (track.firstBlockPosition == 0) return 0;
+  reader.Seek(0, 0);
+  uint64_t searchEnd = info.fileSize;
+  bool seenCluster = false;
+  uint64_t clusterTime = 0, bytes = 0, lastSize = 0;
+  double first = 0, last = 0;
+  uint32_t blocks = 0;
+  while (reader.Tell() < searchEnd && blocks < kMaxRateBlocks) {
+    uint32_t id;
+    uint64_t size;
+    if (!ReadElementId(reader, id) || !ReadElementSize(reader, size)) break;
+    uint64_t position = reader.Tell();
+    if (id == kCues && seenCluster) break;
+    if (id == kCluster && !seenCluster) searchEnd = std::min(info.fileSize, position + kMaxRateWalk);
+    if (id == kCluster) seenCluster = true;
+    if (id == kClusterTimestamp) {
+      clusterTime = ReadElementUInt(reader, size);
+      continue;
+    }
+    if (id == kEbml || id == kSegment || id == kCluster || id == kBlockGroup) continue;
+    if ((id == kBlock || id == kSimpleBlock) && size <= Remaining(reader, position)) {
+      uint8_t head[4] = {};
+      size_t got = reader.Read(head, sizeof head, false);
+      uint64_t number;
+      size_t k = ReadVint(head, got, number);
+      if (k && k + 2 <= got && number == track.number) {
+        double time = static_cast<double>(clusterTime) + static_cast<int16_t>(ReadU16BE(head, k));
+        if (blocks == 0) first = time;
+        last = time;
+        bytes += lastSize;
+        lastSize = size > k + 3 ? size - k - 3 : 0;
+        ++blocks;
+      }
+    }
+    if (!SkipPayload(reader, position, size)) break;
+  }
+  double scale = info.timecodeScale ? info.timecodeScale : 1000000.0;
+  double seconds = (last - first) * scale * 0.000000001;
+  return blocks >= 2 && seconds > 0 ? static_cast<double>(bytes) * 8 / seconds : 0.0;
+}
+
 std::vector<uint8_t> ReadFirstBlock(FileReader& reader, const MatroskaTrack& track) {
   if (track.firstBlockPosition == 0) return {};
   return ReadBytes(reader, track.firstBlockPosition, track.firstBlockSize);

@@ -129,6 +129,14 @@ inline constexpr uint64_t kMaxLastClusterSearch = 8ull << 20;
 // Timestamp lies within kMaxLastClusterSearch of the end.
 bool FindMatroskaLastBlockEnd(FileReader& reader, const MatroskaInfo& info, double& end);
 
+// A track's average rate from its blocks within kMaxRateWalk bytes of the
+// first Cluster (at most kMaxRateBlocks of them): the bytes of all but its
+// last block over the time from its first to its last; 0 when fewer than
+// two blocks are found.
+inline constexpr uint64_t kMaxRateWalk = 8ull << 20;
+inline constexpr uint32_t kMaxRateBlocks = 4096;
+double MeasureMatroskaTrackBitRate(FileReader& reader, const MatroskaInfo& info, const MatroskaTrack& track);
+
 // The three passes (header, track entries, first blocks).
 void ReadMatroskaHeader(FileReader& reader, MatroskaInfo& info);
 void ReadMatroskaTrackEntries(FileReader& reader, MatroskaInfo& info);

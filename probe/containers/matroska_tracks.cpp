@@ -359,14 +359,13 @@ void DescribeRealAudio(TrackState& s, MediaInfo& media) {
   AddAudioText(media, line);
 }
 
-void DescribeAacTrack(TrackState& s, MediaInfo& media) {
+void DescribeAacTrack(TrackState& s, MediaInfo& media, double measuredBitRate) {
   AacInfo aac = {};
   ParseAudioSpecificConfig(s.privateData.data(), s.privateSize, aac);
   InferAacFromTrack(aac, s.audio.sampleRate, s.audio.channels);
-  if (aac.channels != 0) {
-    double rate = aac.hasSbr ? aac.sampleRate / 2.0 : aac.sampleRate;
-    aac.bitrate = rate * 6144 / (1024 * aac.channels);
-  }
+  // What the blocks carry, not the format's maximum for the rate and
+  // channels; left out when the blocks cannot tell.
+  aac.bitrate = measuredBitRate;
   char line[kLineBytes];
   DescribeAac(line, sizeof line, aac);
   AddAudioText(media, line);
@@ -624,7 +623,8 @@ constexpr MatroskaCodecRow kMatroskaCodecs[] = {
     {"A_ALAC", DescribeAlac, nullptr, false},
     {"A_REAL/", [](TrackContext& c) { DescribeRealAudio(c.s, c.media); }, nullptr, false},
     {"A_AAC/", DescribeAacById, nullptr, false},
-    {"A_AAC", [](TrackContext& c) { DescribeAacTrack(c.s, c.media); }, nullptr, false},
+    {"A_AAC", [](TrackContext& c) { DescribeAacTrack(c.s, c.media, MeasureMatroskaTrackBitRate(c.reader, c.info, c.track)); },
+     nullptr, false},
     {"A_QUICKTIME", [](TrackContext& c) { DescribeQuickTime(c.s, c.media, false); }, nullptr, false},
     {"A_TTA1", nullptr, "TTA", false},
     {"A_WAVPACK4", [](TrackContext& c) { DescribeWavPack(c.reader, c.info, c.track, c.s, c.media); }, nullptr, false},

@@ -353,16 +353,43 @@ bool DescribeMpegAudioStream(const TsPayload& t, char* text, size_t size) {
   return DescribeFrameStream(t, AudioFrames::kMpegAudio, text, size);
 }
 
+// A stream's own average rate over the window from packet start on: the
+// bytes of its whole PES packets over the span of their stamps; 0 when the
+// window holds fewer than two stamps of it.
+double PesAverageBitRate(const Window& w, const Packet& start) {
+  uint32_t size = static_cast<uint32_t>(start.next - start.start);
+  double first = -1, last = -1;
+  uint64_t bytes = 0, pending = 0;
+  WalkForward(w, size, start.start, [&](const Packet& q) {
+    if (q.header.pid != start.header.pid || !q.hasPayload) return false;
+    double pts;
+    if (q.header.payloadUnitStart && (ReadPesPts(w, q, true, pts) || ReadPesPts(w, q, false, pts))) {
+      // Stamps that pass the 33-bit wrap go on from the first.
+      if (first >= 0 && pts < first - 4294967296.0) pts += 8589934592.0;
+      if (first < 0) {
+        first = pts;
+      } else {
+        last = pts;
+        bytes += pending;
+      }
+      pending = q.end - EsStart(w, q);
+      return false;
+    }
+    pending += q.end - q.payload;
+    return false;
+  });
+  return last > first && first >= 0 ? static_cast<double>(bytes) * 8 * kPesClock / (last - first) : 0.0;
+}
+
 bool DescribeAdtsStream(const TsPayload& t, char* text, size_t size) {
   const uint8_t* d = t.w.data;
   for (size_t q = t.from; q + 1 < t.regionEnd; ++q) {
     if (d[q] != 0xFF || ((d[q + 1] & 0xFE) != 0xF0 && (d[q + 1] & 0xFE) != 0xF8)) continue;
     AacInfo aac{};
     if (!ParseAdtsHeaderBytes(d + q, ParseLength(t.w, q), aac)) continue;
-    if (aac.channels > 0) {
-      double rate = aac.hasSbr ? aac.sampleRate / 2.0 : aac.sampleRate;
-      aac.bitrate = rate * 6144 / (1024 * aac.channels);
-    }
+    // What the stream carries, not the format's maximum for its rate and
+    // channels; left out when the window cannot tell.
+    aac.bitrate = PesAverageBitRate(t.w, t.p);
     DescribeAac(text, size, aac);
     return true;
   }

@@ -53,9 +53,10 @@ TEST_F(MatroskaTest, EncoderFilesGiveTheirOneLineSummary) {
     int videos, audios;
     double duration;
   } cases[] = {
+      // AAC rates from the blocks (ffprobe's packets: 47.23 and 49.37 kbit/s), not the format's maximum.
       {"mkv_ffmpeg_baseline.mkv",
        "Matroska AVC/H.264 Baseline@1.1 160x120 25.00fps PAR 1:1 Progressive [3] AAC HE(LC) 48.00kHz "
-       "2.0ch(L+R) 144.00kbps [Chapter(3) / SubTitle/UTF8(1) / SubTitle/ASS(1)] 00:00:01.039",
+       "2.0ch(L+R) 46.46kbps [Chapter(3) / SubTitle/UTF8(1) / SubTitle/ASS(1)] 00:00:01.039",
        1, 3, 1.039},
       {"mkv_mkvmerge_mpeg4_vorbis.mkv",
        "Matroska FFmpeg MPEG-4 160x120 24bpp 25.00fps [4] Vorbis 44.10kHz 2ch 64.00kbps QB "
@@ -76,7 +77,7 @@ TEST_F(MatroskaTest, EncoderFilesGiveTheirOneLineSummary) {
       // MediaInfo give none; 18 pictures at 15 fps beside 1.2 s of Opus, 33 at 25 fps beside 1.3 s of AAC).
       {"webm_live.webm", "Matroska On2 VP8 176x144 15.00fps Opus 48.00kHz 1ch 00:00:01.221", 1, 1, 1.221},
       {"mkv_pipe.mkv",
-       "Matroska AVC/H.264 High@1.1 176x144 25.00fps PAR 1:1 Progressive AAC HE(LC) 44.10kHz 2.0ch(L+R) 132.30kbps "
+       "Matroska AVC/H.264 High@1.1 176x144 25.00fps PAR 1:1 Progressive AAC HE(LC) 44.10kHz 2.0ch(L+R) 49.10kbps "
        "00:00:01.320",
        1, 1, 1.320},
   };
