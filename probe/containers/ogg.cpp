@@ -51,6 +51,7 @@ struct OggStream {
   uint32_t secondSize;
   bool hasEnd;
   int64_t endGranule;
+  uint64_t endPosition;  // just past the page that gave endGranule
 };
 
 // One link of a chain: its first stream's first packet and last granule.
@@ -130,6 +131,8 @@ class OggWalk {
   void CollectStreams();
   void CollectEnds();
   bool ChainSuspected(const std::vector<uint8_t>& tail, uint64_t base);
+  uint64_t AudioStart(const OggStream& stream);
+  double AloneBitRate(const OggStream& stream, double seconds);
   void CollectLinks();
   double ChainSeconds();
   OggStream* FindStream(uint32_t serial);
@@ -142,6 +145,7 @@ class OggWalk {
   size_t endCount_ = 0;
   bool chainSuspected_ = false;
   std::vector<OggLink> links_;
+  double chainSeconds_ = 0;  // the links' lengths added up; 0 for one link
   int textStreams_ = 0;
   TagInfo tags_{};
 };
@@ -223,6 +227,7 @@ void OggWalk::CollectEnds() {
     if (!s || s->hasEnd) continue;
     s->hasEnd = true;
     s->endGranule = page.granule;
+    s->endPosition = page.bodyStart + body;
     ++endCount_;
   }
 }
@@ -357,6 +362,7 @@ void OggWalk::Run() {
     SetErrorText(media_, msg::kOggNoStreamEnd);
     return;
   }
+  if (links_.size() >= 2) chainSeconds_ = ChainSeconds();
   // The reference stream, whose end gives the playing time, is the first
   // stream in stream order that has a recorded end.
   size_t reference = 0;
@@ -365,7 +371,7 @@ void OggWalk::Run() {
   for (size_t i = 0; i < streamCount_; ++i) Describe(streams_[i], i == reference, g);
   // The links' lengths add up.
   if (links_.size() >= 2) {
-    double seconds = ChainSeconds();
+    double seconds = chainSeconds_;
     if (seconds > 0) {
       media_.duration = seconds;
       char chain[32];
@@ -416,10 +422,51 @@ void OggWalk::Describe(const OggStream& stream, bool reference, int64_t g) {
 
 void OggWalk::CountText(const OggStream&, const std::vector<uint8_t>&, bool, int64_t) { ++textStreams_; }
 
-void OggWalk::DescribeVorbis(const OggStream&, const std::vector<uint8_t>& packet, bool reference, int64_t g) {
+// The first page of a stream that ends a packet of audio (the header pages
+// before it have granule 0), within a few pages of its second page; the
+// stream's second page when none is found.
+uint64_t OggWalk::AudioStart(const OggStream& stream) {
+  if (!stream.hasSecond) return 0;
+  uint64_t position = stream.secondPos >= kPageHeaderBytes ? stream.secondPos : 0;
+  // secondPos is the body; its page header starts before the lacing.
+  for (uint64_t back = kPageHeaderBytes; back <= kPageHeaderBytes + 255 && back <= stream.secondPos; ++back) {
+    uint8_t capture[4] = {};
+    reader_.Seek(static_cast<int64_t>(stream.secondPos - back), 0);
+    if (reader_.Read(capture, 4, false) == 4 && std::memcmp(capture, "OggS", 4) == 0) {
+      position = stream.secondPos - back;
+      break;
+    }
+  }
+  for (int pages = 0; pages < 16 && position < reader_.Size(); ++pages) {
+    OggPage page{};
+    if (!ReadPage(reader_, position, page)) break;
+    if (page.serial == stream.serial && page.granule != 0) return page.start;
+    position = page.bodyStart + page.bodySize;
+  }
+  return stream.secondPos;
+}
+
+// A stream alone in its file (chained links one after another count as
+// one): its rate is the file's audio bytes over its length.
+double OggWalk::AloneBitRate(const OggStream& stream, double seconds) {
+  if (streamCount_ != 1 || !(seconds > 0)) return 0;
+  // A chain's bytes run to the end of the file; a single link's to its last
+  // whole page (a cut page's bytes have no time).
+  uint64_t end = links_.size() >= 2 || stream.endPosition == 0 ? reader_.Size() : std::min(stream.endPosition, reader_.Size());
+  uint64_t headers = AudioStart(stream) * std::max<size_t>(links_.size(), 1);
+  uint64_t bytes = end > headers ? end - headers : end;
+  return static_cast<double>(bytes) * 8.0 / seconds;
+}
+
+void OggWalk::DescribeVorbis(const OggStream& stream, const std::vector<uint8_t>& packet, bool reference, int64_t g) {
   VorbisInfo info{};
   ParseVorbisIdHeader(packet.data(), packet.size(), info);
   if (reference) media_.duration = info.sampleRate > 0 ? g / info.sampleRate : 0.0;
+  // The header's nominal rate is the encoder's aim, not what it wrote: alone
+  // in its file the stream's average shows, under the header's word for it.
+  double seconds = chainSeconds_ > 0 ? chainSeconds_ : stream.hasEnd && info.sampleRate > 0 ? stream.endGranule / info.sampleRate : 0.0;
+  double average = AloneBitRate(stream, seconds);
+  if (average > 0) info.bitRate = average;
   char text[PROBEX_TEXT_BYTES] = {};
   FormatVorbisText(text, sizeof text, info);
   AddAudioText(media_, text);
@@ -514,9 +561,10 @@ void OggWalk::DescribeOpus(const OggStream&, const std::vector<uint8_t>& packet,
   ParseOpusHead(packet.data(), packet.size(), info);
   double duration = OpusSeconds(info, g);
   if (reference) media_.duration = duration;
-  // The pages do not say which bytes are Opus: alone in its file, the
-  // stream's rate is the file's.
-  info.bitRate = streamCount_ == 1 && duration > 0 ? static_cast<double>(reader_.Size()) * 8.0 / duration : 0.0;
+  // The pages do not say which bytes are Opus: alone in its file (or in a
+  // chain of such links), the stream's rate is the file's.
+  double seconds = chainSeconds_ > 0 ? chainSeconds_ : duration;
+  info.bitRate = streamCount_ == 1 && seconds > 0 ? static_cast<double>(reader_.Size()) * 8.0 / seconds : 0.0;
   char text[PROBEX_TEXT_BYTES] = {};
   FormatOpusText(text, sizeof text, info);
   AddAudioText(media_, text);

@@ -129,6 +129,8 @@ TEST(Ogg, StreamKinds) {
   Bytes textStream = ByteWriter().Raw(Page(kBos, 0, 1, {vorbis})).Raw(Page(kBos, 0, 2, {OgmHeader("text", "\0\0\0\0", 10000, 1, 0, 0, 0)}))
                          .Raw(Page(0, 0, 1, {Bytes(40, 0)})).Raw(Page(0, 0, 2, {Bytes(10, 0)}))
                          .Raw(Page(0, 88200, 1, {Bytes(40, 0)}));
+  // A Vorbis stream alone in its file shows its average (136 bytes of audio
+  // over 10 s here), not the header's nominal 128 kbit/s.
   struct Case {
     const char* name;
     Bytes file;
@@ -139,9 +141,9 @@ TEST(Ogg, StreamKinds) {
     double duration;
   } cases[] = {
       {"vorbis with xiph chapters", OneStream(vorbis, VorbisComments("Xiph.Org libVorbis I 20200704", chapters), 441000),
-       format::kOggVorbis, {}, {"VORBIS 44.10kHz 44100 128.00kbps 128000.00 QB 2ch"}, {"VorbisComment / Chapter(12)"}, 10.0},
+       format::kOggVorbis, {}, {"VORBIS 44.10kHz 44100 0.11kbps 108.80 QB 2ch"}, {"VorbisComment / Chapter(12)"}, 10.0},
       {"vorbis comments of another vendor are not scanned", OneStream(vorbis, VorbisComments("Lavf59", chapters), 441000),
-       format::kOggVorbis, {}, {"VORBIS 44.10kHz 44100 128.00kbps 128000.00 QB 2ch"}, {}, 10.0},
+       format::kOggVorbis, {}, {"VORBIS 44.10kHz 44100 0.11kbps 108.80 QB 2ch"}, {}, 10.0},
       {"speex", OneStream(SpeexHeader(16000, 1, 1, 0xFFFFFFFF, 0), Bytes(20, 0), 32000), format::kOggSpeex, {},
        {"SPEEX 16.00kHz 16000 ABR 1ch Wide"}, {}, 2.0},
       {"speex vbr", OneStream(SpeexHeader(8000, 0, 2, 15000, 1), Bytes(20, 0), 16000), format::kOggSpeex, {},
@@ -298,15 +300,17 @@ TEST(Ogg, EncoderFiles) {
     std::vector<std::string> audio;
     double duration;
   } cases[] = {
-      {"ogg_vorbis.ogg", format::kOggVorbis, {}, {"VORBIS 44.10kHz 44100 64.00kbps 64000.00 QB 2ch"}, 2.0},
+      // Vorbis alone in its file: the average of its pages over its length, under the header's word (ffprobe's
+      // packets: 17.99 kbit/s for ogg_vorbis.ogg, 16.63 for the cut file; the headers say 64 and 70 nominal).
+      {"ogg_vorbis.ogg", format::kOggVorbis, {}, {"VORBIS 44.10kHz 44100 18.58kbps 18584.00 QB 2ch"}, 2.0},
       {"ogg_speex.spx", format::kOggSpeex, {}, {"SPEEX 16.00kHz 16000 ABR 1ch Wide"}, 2.0},
       {"ogg_flac.oga", format::kOggFlac, {}, {"FLAC 22.05kHz 22050 16bit 1ch"}, 1.0},
       {"ogg_theora_vorbis_mono.ogv", format::kOggOther, {"THEORA 160x120 [Theora 3.2.1] 25.00fps 1:1 25f"},
        {"VORBIS 22.05kHz 22050 24.00kbps 24000.00 QB 1ch"}, 1.0},
       {"../audio/ogg_opus.opus", format::kOggOther, {}, {"OPUS 48.00kHz 48000 124.46kbps 2ch"}, 1.0},
       // ffprobe: 0.442 s (the second link's end read at the first's rate), 2.033 s; MediaInfo: 0.442 s, 3.000 s.
-      {"ogg_chained.ogg", format::kOggVorbis, {}, {"VORBIS 44.10kHz 44100 70.00kbps 70000.00 QB 1ch"}, 1.6},
-      {"ogg_vorbis_cut.ogg", format::kOggVorbis, {}, {"VORBIS 44.10kHz 44100 70.00kbps 70000.00 QB 1ch"}, 2.033},
+      {"ogg_chained.ogg", format::kOggVorbis, {}, {"VORBIS 44.10kHz 44100 15.13kbps 15130.00 QB 1ch"}, 1.6},
+      {"ogg_vorbis_cut.ogg", format::kOggVorbis, {}, {"VORBIS 44.10kHz 44100 17.22kbps 17218.20 QB 1ch"}, 2.033},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
