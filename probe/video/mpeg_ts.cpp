@@ -80,9 +80,15 @@ bool ReadPacket(const Window& w, size_t b, uint32_t size, Packet& p) {
 // further (or is the window's last packet); npos when there is none.
 size_t FindPacketStart(const Window& w, size_t q, uint32_t size) {
   size_t prefix = size - kPacketBytes;
+  // Sync bytes are looked for with memchr: a damaged or empty stretch (a
+  // zero run in a cut capture) is crossed at memory speed.
   for (size_t b = q; b + size <= w.length; ++b) {
+    const void* hit = std::memchr(w.data + b + prefix, kSyncByte, w.length - b - prefix);
+    if (!hit) return SIZE_MAX;
+    b = static_cast<size_t>(static_cast<const uint8_t*>(hit) - w.data) - prefix;
+    if (b + size > w.length) return SIZE_MAX;
     size_t s = b + prefix;
-    if (SyncAt(w, s) && (s + size >= w.length || SyncAt(w, s + size))) return b;
+    if (s + size >= w.length || SyncAt(w, s + size)) return b;
   }
   return SIZE_MAX;
 }
@@ -373,7 +379,8 @@ double PesAverageBitRate(const Window& w, const Packet& start) {
         bytes += pending;
       }
       pending = q.end - EsStart(w, q);
-      return false;
+      // Ten seconds of a stream give its average.
+      return last - first >= 10 * kPesClock;
     }
     pending += q.end - q.payload;
     return false;
@@ -587,7 +594,7 @@ bool StampSpan(const StreamWindows& windows, uint32_t size, size_t first, double
     // first stamp; anything further back is a discontinuity, not the start.
     double unwrapped = UnwrapNear(pts, reference);
     if (unwrapped > reference - kStartSpread) least = std::min(least, unwrapped);
-    return ++headStamps >= 512;
+    return ++headStamps >= 512 || unwrapped > reference + kStartSpread;
   });
   // A first stamp of 0 is taken for a stream that sets none.
   if (headStamps == 0 || reference == 0) return false;
