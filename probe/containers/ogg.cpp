@@ -91,10 +91,12 @@ bool ReadPage(FileReader& reader, uint64_t start, OggPage& page) {
   return true;
 }
 
-// Offset of the next "OggS" at or after from, or the file size.
-uint64_t FindCapture(FileReader& reader, uint64_t from) {
+// Offset of the next "OggS" at or after from and before limit, or the file
+// size.
+uint64_t FindCapture(FileReader& reader, uint64_t from, uint64_t limit = UINT64_MAX) {
   std::vector<uint8_t> chunk(kResyncChunk + 3);
-  while (from < reader.Size()) {
+  limit = std::min(limit, reader.Size());
+  while (from < limit) {
     reader.Seek(static_cast<int64_t>(from), 0);
     size_t got = reader.Read(chunk.data(), chunk.size(), false);
     if (got < 4) break;
@@ -102,7 +104,7 @@ uint64_t FindCapture(FileReader& reader, uint64_t from) {
     if (at >= 0) return from + static_cast<uint64_t>(at);
     from += got - 3;
   }
-  return reader.Size();
+  return limit;
 }
 
 std::vector<uint8_t> ReadBytes(FileReader& reader, uint64_t position, uint32_t size) {
@@ -264,7 +266,7 @@ void OggWalk::CollectLinks() {
     reader_.Seek(static_cast<int64_t>(position), 0);
     reader_.Read(capture, 4, false);
     if (std::memcmp(capture, "OggS", 4) != 0) {
-      position = FindCapture(reader_, position + 1);
+      position = FindCapture(reader_, position + 1, limit);
       continue;
     }
     OggPage page{};
