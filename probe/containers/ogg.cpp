@@ -61,6 +61,8 @@ struct OggLink {
   uint32_t serial;
   bool hasEnd;
   int64_t endGranule;
+  uint64_t headerBytes;  // from the link's first page to its first page of audio
+  bool audioSeen;
 };
 
 void ParsePageHeader(const uint8_t* h, uint64_t start, OggPage& page) {
@@ -275,8 +277,14 @@ void OggWalk::CollectLinks() {
     bool bos = (page.headerType & 0x02) != 0;
     if (bos && !previousBos) {
       if (links_.size() >= kMaxLinks) break;
-      links_.push_back({page.bodyStart, page.bodySize, page.serial, false, 0});
-    } else if (!bos && !links_.empty() && page.serial == links_.back().serial && page.granule > 0) {
+      links_.push_back({page.bodyStart, page.bodySize, page.serial, false, 0, 0, false});
+    }
+    // Pages before the first that ends audio (granule 0) hold headers.
+    if (!links_.empty() && !links_.back().audioSeen) {
+      if (page.granule != 0 && !bos) links_.back().audioSeen = true;
+      else links_.back().headerBytes += page.bodyStart + page.bodySize - page.start;
+    }
+    if (!bos && !links_.empty() && page.serial == links_.back().serial && page.granule > 0) {
       links_.back().hasEnd = true;
       links_.back().endGranule = page.granule;
     }
@@ -455,7 +463,11 @@ double OggWalk::AloneBitRate(const OggStream& stream, double seconds) {
   // A chain's bytes run to the end of the file; a single link's to its last
   // whole page (a cut page's bytes have no time).
   uint64_t end = links_.size() >= 2 || stream.endPosition == 0 ? reader_.Size() : std::min(stream.endPosition, reader_.Size());
-  uint64_t headers = AudioStart(stream) * std::max<size_t>(links_.size(), 1);
+  uint64_t headers = AudioStart(stream);
+  if (links_.size() >= 2) {
+    headers = 0;
+    for (const OggLink& link : links_) headers += link.headerBytes;
+  }
   uint64_t bytes = end > headers ? end - headers : end;
   return static_cast<double>(bytes) * 8.0 / seconds;
 }
@@ -558,15 +570,14 @@ void OggWalk::DescribeOgmAudio(const OggStream& stream, const std::vector<uint8_
 
 // Opus (RFC 7845): granule positions count 48 kHz samples from before the
 // pre-skip, whatever rate the input had.
-void OggWalk::DescribeOpus(const OggStream&, const std::vector<uint8_t>& packet, bool reference, int64_t g) {
+void OggWalk::DescribeOpus(const OggStream& stream, const std::vector<uint8_t>& packet, bool reference, int64_t g) {
   OpusInfo info{};
   ParseOpusHead(packet.data(), packet.size(), info);
   double duration = OpusSeconds(info, g);
   if (reference) media_.duration = duration;
   // The pages do not say which bytes are Opus: alone in its file (or in a
   // chain of such links), the stream's rate is the file's.
-  double seconds = chainSeconds_ > 0 ? chainSeconds_ : duration;
-  info.bitRate = streamCount_ == 1 && seconds > 0 ? static_cast<double>(reader_.Size()) * 8.0 / seconds : 0.0;
+  info.bitRate = AloneBitRate(stream, chainSeconds_ > 0 ? chainSeconds_ : duration);
   char text[PROBEX_TEXT_BYTES] = {};
   FormatOpusText(text, sizeof text, info);
   AddAudioText(media_, text);

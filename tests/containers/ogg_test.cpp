@@ -162,7 +162,7 @@ TEST(Ogg, StreamKinds) {
       // 48 kHz granules counted from before the 312-sample pre-skip.
       {"opus", OneStream(ByteWriter().Text("OpusHead").U8(1).U8(2).LE16(312).LE32(44100).LE16(0).U8(0),
                          ByteWriter().Text("OpusTags").LE32(0).LE32(0), 96000 + 312),
-       format::kOggOther, {}, {"OPUS 48.00kHz 48000 0.91kbps 2ch"}, {}, 2.0},
+       format::kOggOther, {}, {"OPUS 48.00kHz 48000 0.54kbps 2ch"}, {}, 2.0},
       {"opus ending inside its pre-skip", OneStream(ByteWriter().Text("OpusHead").U8(1).U8(1).LE16(312).LE32(48000).LE16(0).U8(0),
                                                     Bytes(10, 0), 100),
        format::kOggOther, {}, {"OPUS 48.00kHz 48000 1ch"}, {}, 0.0},
@@ -307,9 +307,10 @@ TEST(Ogg, EncoderFiles) {
       {"ogg_flac.oga", format::kOggFlac, {}, {"FLAC 22.05kHz 22050 16bit 1ch"}, 1.0},
       {"ogg_theora_vorbis_mono.ogv", format::kOggOther, {"THEORA 160x120 [Theora 3.2.1] 25.00fps 1:1 25f"},
        {"VORBIS 22.05kHz 22050 24.00kbps 24000.00 QB 1ch"}, 1.0},
-      {"../audio/ogg_opus.opus", format::kOggOther, {}, {"OPUS 48.00kHz 48000 124.46kbps 2ch"}, 1.0},
+      // Opus alone: its audio pages over its length, the header pages left out (ffprobe's packets: 115.74).
+      {"../audio/ogg_opus.opus", format::kOggOther, {}, {"OPUS 48.00kHz 48000 117.74kbps 2ch"}, 1.0},
       // ffprobe: 0.442 s (the second link's end read at the first's rate), 2.033 s; MediaInfo: 0.442 s, 3.000 s.
-      {"ogg_chained.ogg", format::kOggVorbis, {}, {"VORBIS 44.10kHz 44100 15.13kbps 15130.00 QB 1ch"}, 1.6},
+      {"ogg_chained.ogg", format::kOggVorbis, {}, {"VORBIS 44.10kHz 44100 28.54kbps 28540.00 QB 1ch"}, 1.6},
       {"ogg_vorbis_cut.ogg", format::kOggVorbis, {}, {"VORBIS 44.10kHz 44100 17.22kbps 17218.20 QB 1ch"}, 2.033},
   };
   for (const Case& c : cases) {
