@@ -313,7 +313,7 @@ void DescribeQuickTime(TrackState& s, MediaInfo& media, bool video) {
   }
 }
 
-void DescribeXiph(TrackState& s, MediaInfo& media, bool theora) {
+void DescribeXiph(TrackState& s, MediaInfo& media, bool theora, double measuredBitRate = 0) {
   size_t offset = 0, length = 0;
   const uint8_t* data = s.privateData.data();
   if (!XiphPacket(data, s.privateSize, 0, offset, length)) {
@@ -330,6 +330,9 @@ void DescribeXiph(TrackState& s, MediaInfo& media, bool theora) {
   } else {
     VorbisInfo vorbis = {};
     ParseVorbisIdHeader(data + offset, length, vorbis);
+    // The header's nominal rate is the encoder's aim: the blocks' average
+    // shows where they give one, under the header's word for it.
+    if (measuredBitRate > 0) vorbis.bitRate = measuredBitRate;
     FormatVorbisText(line, sizeof line, vorbis);
     AddAudioText(media, line);
   }
@@ -617,7 +620,8 @@ constexpr MatroskaCodecRow kMatroskaCodecs[] = {
     {"A_MS/ACM", [](TrackContext& c) { DescribeWaveFormat(c.s, c.media); }, nullptr, false},
     {"A_PCM/", DescribePcm, nullptr, false},
     {"A_MPC", nullptr, "MusePack", false},
-    {"A_VORBIS", [](TrackContext& c) { DescribeXiph(c.s, c.media, false); }, nullptr, false},
+    {"A_VORBIS", [](TrackContext& c) { DescribeXiph(c.s, c.media, false, MeasureMatroskaTrackBitRate(c.reader, c.info, c.track)); },
+     nullptr, false},
     {"A_FLAC", DescribeFlacTrack, nullptr, false},
     {"A_OPUS", DescribeOpus, nullptr, false},
     {"A_ALAC", DescribeAlac, nullptr, false},

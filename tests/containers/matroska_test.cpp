@@ -53,16 +53,17 @@ TEST_F(MatroskaTest, EncoderFilesGiveTheirOneLineSummary) {
     int videos, audios;
     double duration;
   } cases[] = {
-      // AAC rates from the blocks (ffprobe's packets: 47.23 and 49.37 kbit/s), not the format's maximum.
+      // AAC and Vorbis rates from the blocks (ffprobe's packets: AAC 47.23 and 49.37 kbit/s, Vorbis 18.53 and
+      // 18.53), not the format's maximum or the Vorbis header's nominal 64.
       {"mkv_ffmpeg_baseline.mkv",
        "Matroska AVC/H.264 Baseline@1.1 160x120 25.00fps PAR 1:1 Progressive [3] AAC HE(LC) 48.00kHz "
        "2.0ch(L+R) 46.46kbps [Chapter(3) / SubTitle/UTF8(1) / SubTitle/ASS(1)] 00:00:01.039",
        1, 3, 1.039},
       {"mkv_mkvmerge_mpeg4_vorbis.mkv",
-       "Matroska FFmpeg MPEG-4 160x120 24bpp 25.00fps [4] Vorbis 44.10kHz 2ch 64.00kbps QB "
+       "Matroska FFmpeg MPEG-4 160x120 24bpp 25.00fps [4] Vorbis 44.10kHz 2ch 18.24kbps QB "
        "[Chapter(2) / SubTitle/UTF8(1)] 00:00:01.071",
        1, 4, 1.071},
-      {"webm_vp8_vorbis_160.webm", "Matroska On2 VP8 160x120 25.00fps Vorbis 44.10kHz 2ch 64.00kbps QB 00:00:01.003", 1, 1,
+      {"webm_vp8_vorbis_160.webm", "Matroska On2 VP8 160x120 25.00fps Vorbis 44.10kHz 2ch 17.87kbps QB 00:00:01.003", 1, 1,
        1.003},
       // VP9 from its first key frame (ffprobe: Profile 1, gbrp), Opus from its OpusHead.
       {"webm_vp9_opus_160.webm", "Matroska VP9 Profile 1 160x120 25.00fps 8bit 4:4:4 Opus 48.00kHz 2ch 00:00:01.008", 1, 1,
