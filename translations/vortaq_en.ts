@@ -88,8 +88,20 @@
       <translation>Software</translation>
     </message>
     <message>
+      <source>[チャプター: %1]</source>
+      <translation>[Chapter: %1]</translation>
+    </message>
+    <message>
       <source>バージョン情報</source>
       <translation>About</translation>
+    </message>
+    <message>
+      <source>字幕を 100 ms 早く</source>
+      <translation>Subtitles 100 ms earlier</translation>
+    </message>
+    <message>
+      <source>字幕を 100 ms 遅く</source>
+      <translation>Subtitles 100 ms later</translation>
     </message>
     <message>
       <source>%1 を開くプログラムが見つかりません。
@@ -106,6 +118,98 @@
     <message>
       <source>情報</source>
       <translation>Information</translation>
+    </message>
+    <message>
+      <source>[外部ファイル]</source>
+      <translation>[external file]</translation>
+    </message>
+    <message>
+      <source>音声(&amp;A)</source>
+      <translation>&amp;Audio</translation>
+    </message>
+    <message>
+      <source>字幕(&amp;S)</source>
+      <translation>&amp;Subtitles</translation>
+    </message>
+    <message>
+      <source>映像(&amp;I)</source>
+      <translation>V&amp;ideo</translation>
+    </message>
+    <message>
+      <source>チャプター(&amp;C)</source>
+      <translation>&amp;Chapters</translation>
+    </message>
+    <message>
+      <source>なし(&amp;N)</source>
+      <translation>&amp;None</translation>
+    </message>
+    <message>
+      <source>(なし)</source>
+      <translation>(none)</translation>
+    </message>
+    <message>
+      <source>字幕を表示(&amp;V)</source>
+      <translation>Show Subtitles (&amp;V)</translation>
+    </message>
+    <message>
+      <source>字幕ファイルを開く...(&amp;O)</source>
+      <translation>&amp;Open Subtitle File...</translation>
+    </message>
+    <message>
+      <source>優先する言語...(&amp;L)</source>
+      <translation>Preferred &amp;Languages...</translation>
+    </message>
+    <message>
+      <source>優先する言語</source>
+      <translation>Preferred languages</translation>
+    </message>
+    <message>
+      <source>言語コードを優先する順に、コンマで区切って (例: ja,en)</source>
+      <translation>Language codes, most wanted first, separated by commas (e.g. ja,en)</translation>
+    </message>
+    <message>
+      <source>次のチャプター(&amp;N)	Shift+Page Down</source>
+      <translation>&amp;Next Chapter	Shift+Page Down</translation>
+    </message>
+    <message>
+      <source>前のチャプター(&amp;P)	Shift+Page Up</source>
+      <translation>&amp;Previous Chapter	Shift+Page Up</translation>
+    </message>
+    <message>
+      <source>字幕: 表示</source>
+      <translation>Subtitles: on</translation>
+    </message>
+    <message>
+      <source>字幕: 非表示</source>
+      <translation>Subtitles: off</translation>
+    </message>
+    <message>
+      <source>字幕ファイルを開く</source>
+      <translation>Open Subtitle File</translation>
+    </message>
+    <message>
+      <source>字幕 (*.srt *.ass *.ssa *.vtt *.sub *.idx *.sup)</source>
+      <translation>Subtitles (*.srt *.ass *.ssa *.vtt *.sub *.idx *.sup)</translation>
+    </message>
+    <message>
+      <source>字幕ファイル: %1</source>
+      <translation>Subtitle file: %1</translation>
+    </message>
+    <message>
+      <source>スクリーンショット: %1</source>
+      <translation>Screenshot: %1</translation>
+    </message>
+    <message>
+      <source>A-B ループ: A %1</source>
+      <translation>A-B loop: A %1</translation>
+    </message>
+    <message>
+      <source>A-B ループ: %1 - %2</source>
+      <translation>A-B loop: %1 - %2</translation>
+    </message>
+    <message>
+      <source>A-B ループ: 解除</source>
+      <translation>A-B loop: off</translation>
     </message>
     <message>
       <source>ファイル以外を開く</source>
@@ -230,7 +334,15 @@ Page Up / Page Down	プレイリストの前 / 次のファイル
 画面のダブルクリック	全画面の切り替え
 Ctrl+O / Ctrl+U	開く / ファイル以外のものを開く
 Ctrl+P / Ctrl+Z	プレイリスト / 拡大鏡
-Ctrl+T / Ctrl+H / Ctrl+C	常に最前面 / コントロール非表示 / 詳細のコピー</source>
+Ctrl+T / Ctrl+H / Ctrl+C	常に最前面 / コントロール非表示 / 詳細のコピー
+#	次の音声トラック
+j / J	次 / 前の字幕 (オフを含む)
+v	字幕の表示の切り替え
+z / x	字幕を 100 ms 早く / 遅く
+Ctrl+Shift+← →	字幕を 1 行早く / 遅く
+Shift+Page Up / Page Down	前 / 次のチャプター
+s / S	スクリーンショット (字幕あり / なし)
+l	A-B ループ (A、B、解除)</source>
       <translation>Space	play / pause
 ← →	back / forward by the step (Step of the Left and Right keys)
 Ctrl+← →	back / forward 60 s
@@ -247,7 +359,15 @@ wheel over the picture	volume
 double-click on the picture	full screen on / off
 Ctrl+O / Ctrl+U	open a file / open a location
 Ctrl+P / Ctrl+Z	playlist / magnifier
-Ctrl+T / Ctrl+H / Ctrl+C	always on top / hide the controls / copy the details</translation>
+Ctrl+T / Ctrl+H / Ctrl+C	always on top / hide the controls / copy the details
+#	next audio track
+j / J	next / previous subtitles (through off)
+v	subtitles on / off
+z / x	subtitles 100 ms earlier / later
+Ctrl+Shift+← →	subtitles a line earlier / later
+Shift+Page Up / Page Down	previous / next chapter
+s / S	screenshot (with / without subtitles)
+l	A-B loop (A, B, off)</translation>
     </message>
     <message>
       <source>ファイル(&amp;F)</source>

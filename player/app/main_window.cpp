@@ -338,6 +338,8 @@ void TVRTQ_MAIN::CreateMenu() {
   option->addSeparator();
   AddItem(option, "S_Kanren", texts::menu::kKanren(), &TVRTQ_MAIN::S_KanrenClick);
 
+  CreateTrackMenus(option->menuAction());
+
   QMenu* help = menuBar()->addMenu(texts::menu::kHelp());
   help->setObjectName(QStringLiteral("S_Help"));
   AddItem(help, "S_Version", texts::menu::kVersion(), &TVRTQ_MAIN::S_VersionClick);
@@ -473,6 +475,10 @@ void TVRTQ_MAIN::ApplyMainSettings(const MainSettings& s) {
   S_TransMain->setChecked(s.transMain);
   S_Osd->setChecked(s.osd);
   S_HardwareDecoding->setChecked(s.hardwareDecoding);
+  audioLanguages_ = s.audioLanguages;
+  subtitleLanguages_ = s.subtitleLanguages;
+  WMP64->engineClient()->SetPreferredLanguages(audioLanguages_, subtitleLanguages_);
+  WMP64->engineClient()->SetSubtitlesVisible(s.subtitlesVisible);
   WMP64->engineClient()->SetHardwareDecoding(s.hardwareDecoding);
   if (s.transWindow >= 1 && s.transWindow <= 3) ChooseTranslucency(s.transWindow);
 }
@@ -513,6 +519,9 @@ MainSettings TVRTQ_MAIN::CurrentMainSettings() const {
   s.dir = openDir_;
   s.osd = S_Osd->isChecked();
   s.hardwareDecoding = S_HardwareDecoding->isChecked();
+  s.audioLanguages = audioLanguages_;
+  s.subtitleLanguages = subtitleLanguages_;
+  s.subtitlesVisible = WMP64->engineClient() ? WMP64->engineClient()->subtitlesVisible() : true;
   if (PlayList) s.playList = PlayList->isVisible();
   if (Seek) s.seek = Seek->isVisible();
   return s;
@@ -686,6 +695,7 @@ void TVRTQ_MAIN::UpdateHint() {
     how = (QStringLiteral("\r\n\r\n") + Tr("[描画: %1 / デコード: %2]"))
               .arg(path == QLatin1String("OpenGL") ? path : Tr("ソフトウェア"),
                    decoder.isEmpty() ? Tr("ソフトウェア") : decoder);
+  if (!chapterTitle_.isEmpty()) how += QStringLiteral("\r\n") + Tr("[チャプター: %1]").arg(chapterTitle_);
   setToolTip(analysisHint_ + how);
 }
 
@@ -993,6 +1003,28 @@ bool TVRTQ_MAIN::FormKeyDown(QKeyEvent* key) {
     ToggleFullScreen();
     return true;
   }
+  // The mpv family's track, subtitle, chapter and screenshot keys; some of
+  // them are shifted characters.
+  if (k == Qt::Key_NumberSign) {
+    WMP64->engineClient()->CycleTrack(MediaTrack::kAudio, false);
+    return true;
+  }
+  if (k == Qt::Key_J && (mods == Qt::NoModifier || mods == Qt::ShiftModifier)) {
+    WMP64->engineClient()->CycleTrack(MediaTrack::kSubtitle, mods == Qt::ShiftModifier);
+    return true;
+  }
+  if (k == Qt::Key_S && (mods == Qt::NoModifier || mods == Qt::ShiftModifier)) {
+    TakeScreenshot(mods == Qt::NoModifier);
+    return true;
+  }
+  if ((k == Qt::Key_PageUp || k == Qt::Key_PageDown) && mods == Qt::ShiftModifier) {
+    SeekChapter(k == Qt::Key_PageDown ? 1 : -1);
+    return true;
+  }
+  if ((k == Qt::Key_Left || k == Qt::Key_Right) && mods == (Qt::ControlModifier | Qt::ShiftModifier)) {
+    WMP64->engineClient()->StepSubtitle(k == Qt::Key_Left ? -1 : 1);
+    return true;
+  }
   if ((k == Qt::Key_Left || k == Qt::Key_Right) && (mods == Qt::NoModifier || mods == Qt::ControlModifier)) {
     // They act when released, with the modifiers they were pressed with:
     // letting Ctrl go a hair early must still step 60 s.
@@ -1036,6 +1068,13 @@ bool TVRTQ_MAIN::FormKeyDown(QKeyEvent* key) {
     case Qt::Key_0: ChangeVolumeBy(k == Qt::Key_9 ? -250 : 250); return true;
     case Qt::Key_Period: WMP64->engineClient()->FrameStep(1); return true;
     case Qt::Key_Comma: WMP64->engineClient()->FrameStep(-1); return true;
+    case Qt::Key_V: SetSubtitlesShown(!WMP64->engineClient()->subtitlesVisible()); return true;
+    case Qt::Key_Z:
+    case Qt::Key_X:
+      WMP64->engineClient()->AddSubtitleDelay(k == Qt::Key_Z ? -0.1 : 0.1);
+      Osd(k == Qt::Key_Z ? Tr("字幕を 100 ms 早く") : Tr("字幕を 100 ms 遅く"));
+      return true;
+    case Qt::Key_L: StepAbLoop(); return true;
     case Qt::Key_PageUp: B_PrevClick(); return true;
     case Qt::Key_PageDown: B_NextClick(); return true;
     case Qt::Key_Left:
@@ -1107,14 +1146,16 @@ void TVRTQ_MAIN::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void TVRTQ_MAIN::dropEvent(QDropEvent* event) {
-  // The first dropped file plays; the rest of the drop is left alone.
+  // The first dropped file plays; the rest of the drop is left alone. A
+  // subtitle file goes to the film that plays instead.
   for (const QUrl& url : event->mimeData()->urls()) {
     if (!url.isLocalFile()) continue;
     // The name's own bytes: QUrl's decoding would lose those that are no UTF-8.
     const QString path =
         PathFromLocal(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
     event->acceptProposedAction();
-    Open(path);
+    if (IsSubtitleFile(path) && !WMP64->FileName().isEmpty()) AddSubtitleFile(path);
+    else Open(path);
     return;
   }
 }
@@ -1495,6 +1536,7 @@ bool TVRTQ_MAIN::eventFilter(QObject* watched, QEvent* event) {
 // ---- Section repeat ----
 
 void TVRTQ_MAIN::ResetRepeat() {
+  abMarked_ = 0;
   repeatStart_ = repeatEnd_ = 0;
   B_RepeatStart->setText(QStringLiteral("0"));
   B_RepeatEnd->setText(QStringLiteral("0"));

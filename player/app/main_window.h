@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QMainWindow>
 #include <QStringList>
 #include <QThreadPool>
@@ -52,6 +53,13 @@ struct MainWindowOptions {
   EngineOptions engine;
 };
 
+// Subtitle files by their extension (.srt, .ass, .ssa, .vtt, .sub, .idx, .sup).
+bool IsSubtitleFile(const QString& path);
+// "<film's base name> <hh-mm-ss.mmm>.png" in folder, with " (2)"... where
+// that name is taken.
+QString ScreenshotPath(const QString& folder, const QString& film, double seconds,
+                       const QSet<QString>& taken = {});
+
 class TVRTQ_MAIN : public QMainWindow {
   Q_OBJECT
  public:
@@ -81,6 +89,10 @@ class TVRTQ_MAIN : public QMainWindow {
   const QStringList& readOnlyList() const { return session_.readOnlyList(); }
   const NowPlayingSession& nowPlaying() const { return nowPlaying_; }
   const MprisService& mpris() const { return mpris_; }
+  // Where the last screenshot was asked to go.
+  QString lastScreenshot() const { return lastScreenshot_; }
+  // Adds a subtitle file to the playing film.
+  void AddSubtitleFile(const QString& path);
 
  signals:
   // A playlist file was given for playback; the playlist takes it.
@@ -143,6 +155,7 @@ class TVRTQ_MAIN : public QMainWindow {
   void S_KeysClick();
   void S_KanrenClick();
   void S_HardwareDecodingClick();
+  void S_SubtitleOpenClick();
   // The step from the step input's text: 0 to 86,400 seconds, else the
   // conversion message and nothing changes.
   bool SetStepFromText(const QString& text);
@@ -182,6 +195,16 @@ class TVRTQ_MAIN : public QMainWindow {
   void UpdateVolumeLabel();
   // The analysis hint, with how the picture is drawn and decoded after it.
   void UpdateHint();
+  // Audio, subtitle, video and chapter menus, filled as they open.
+  void CreateTrackMenus(QAction* before);
+  void FillTrackMenu(QMenu* menu, MediaTrack::Kind kind);
+  void FillChapterMenu();
+  void SeekChapter(int step);
+  void UpdateChapterHint();
+  void SetSubtitlesShown(bool on);
+  QString TakeScreenshot(bool withSubtitles);
+  // "l": A, then B, then off.
+  void StepAbLoop();
   void ToggleFullScreen();
   void OpenSideFile(const QString& name);
   void ApplyMainSettings(const MainSettings& s);
@@ -289,6 +312,15 @@ class TVRTQ_MAIN : public QMainWindow {
   QAction* S_StopScreenSaver = nullptr;
   QAction* S_Osd = nullptr;
   QAction* S_HardwareDecoding = nullptr;
+  QMenu* S_Audio = nullptr;
+  QMenu* S_Subtitle = nullptr;
+  QMenu* S_Video = nullptr;
+  QMenu* S_Chapter = nullptr;
+  QString audioLanguages_, subtitleLanguages_;  // "ja,en": preferred first
+  QString chapterTitle_;
+  QString lastScreenshot_;
+  QSet<QString> screenshots_;  // asked for in this run
+  int abMarked_ = 0;  // 1 once "l" has set A
   QAction* S_TransOff = nullptr;
   QAction* S_Trans25 = nullptr;
   QAction* S_Trans50 = nullptr;

@@ -74,6 +74,9 @@ MainSettings ReadMainSettings(const IniFile& ini) {
   s.dir = t("Dir");
   s.osd = b("OSD", s.osd);
   s.hardwareDecoding = b("HWDec", s.hardwareDecoding);
+  s.audioLanguages = t("AudioLang");
+  s.subtitleLanguages = t("SubLang");
+  s.subtitlesVisible = b("SubVisible", s.subtitlesVisible);
   return s;
 }
 
@@ -115,6 +118,9 @@ void WriteMainSettings(IniFile& ini, const MainSettings& s) {
   t("Dir", s.dir);
   b("OSD", s.osd);
   b("HWDec", s.hardwareDecoding);
+  t("AudioLang", s.audioLanguages);
+  t("SubLang", s.subtitleLanguages);
+  b("SubVisible", s.subtitlesVisible);
 }
 
 int VolumeBarFromPercent(int percent) { return percent * 50 - 5000; }

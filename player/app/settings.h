@@ -50,6 +50,9 @@ struct MainSettings {
   bool osd = true;
   // Hardware decoding ("auto-safe") unless switched off.
   bool hardwareDecoding = true;
+  // Preferred track languages, in order ("ja,en"); empty: the file's defaults.
+  QString audioLanguages, subtitleLanguages;
+  bool subtitlesVisible = true;
   int seekLeftRight = 5;
   bool playList = false;
   bool seek = false;

@@ -68,7 +68,15 @@ inline QString kKeyList() { return Tr("Space\t再生 / 一時停止\n"
     "画面のダブルクリック\t全画面の切り替え\n"
     "Ctrl+O / Ctrl+U\t開く / ファイル以外のものを開く\n"
     "Ctrl+P / Ctrl+Z\tプレイリスト / 拡大鏡\n"
-    "Ctrl+T / Ctrl+H / Ctrl+C\t常に最前面 / コントロール非表示 / 詳細のコピー"); }
+    "Ctrl+T / Ctrl+H / Ctrl+C\t常に最前面 / コントロール非表示 / 詳細のコピー\n"
+    "#\t次の音声トラック\n"
+    "j / J\t次 / 前の字幕 (オフを含む)\n"
+    "v\t字幕の表示の切り替え\n"
+    "z / x\t字幕を 100 ms 早く / 遅く\n"
+    "Ctrl+Shift+← →\t字幕を 1 行早く / 遅く\n"
+    "Shift+Page Up / Page Down\t前 / 次のチャプター\n"
+    "s / S\tスクリーンショット (字幕あり / なし)\n"
+    "l\tA-B ループ (A、B、解除)"); }
 
 // The main window's menus.
 namespace menu {

@@ -30,6 +30,10 @@ enum : uint64_t {
   kObservePicture,
   kObserveMetadata,
   kObserveDecoder,
+  kObserveTracks,
+  kObserveChapters,
+  kObserveChapter,
+  kObserveSubVisible,
   kReplyVideoTrack,  // + load serial << 8
   kReplyLoad,        // + load serial << 8
   kReplySeekPosition,  // + load serial << 8
@@ -60,6 +64,9 @@ constexpr std::pair<const char*, const char*> kFixedOptions[] = {
     {"stop-screensaver", "no"},
     // The sound server lists the stream under the program's own name.
     {"audio-client-name", "Vortaq"},
+    // Subtitle files of the film's name beside it ("film.srt", "film.ja.srt").
+    {"sub-auto", "exact"},
+    {"screenshot-format", "png"},
     // Decoding is in software: no probing of GPU decoders (which prints
     // "Cannot load libcuda.so.1" on every machine without NVIDIA's driver).
     {"gpu-hwdec-interop", "no"},
@@ -144,6 +151,10 @@ MpvEngine::MpvEngine(const EngineOptions& options, bool renderApi, QObject* pare
   mpv_observe_property(mpv_, kObservePicture, "video-params", MPV_FORMAT_NODE);
   mpv_observe_property(mpv_, kObserveMetadata, "metadata", MPV_FORMAT_NODE);
   mpv_observe_property(mpv_, kObserveDecoder, "hwdec-current", MPV_FORMAT_STRING);
+  mpv_observe_property(mpv_, kObserveTracks, "track-list", MPV_FORMAT_NODE);
+  mpv_observe_property(mpv_, kObserveChapters, "chapter-list", MPV_FORMAT_NODE);
+  mpv_observe_property(mpv_, kObserveChapter, "chapter", MPV_FORMAT_INT64);
+  mpv_observe_property(mpv_, kObserveSubVisible, "sub-visibility", MPV_FORMAT_FLAG);
   mpv_set_wakeup_callback(mpv_, Wakeup, this);
 }
 
@@ -240,6 +251,64 @@ void MpvEngine::SetMute(bool on) {
   muted_ = on;
   int value = on ? 1 : 0;
   if (mpv_) mpv_set_property_async(mpv_, 0, "mute", MPV_FORMAT_FLAG, &value);
+}
+
+void MpvEngine::SelectTrack(MediaTrack::Kind kind, int64_t id) {
+  const char* property = kind == MediaTrack::kAudio ? "aid" : kind == MediaTrack::kSubtitle ? "sid" : "vid";
+  const QByteArray value = id > 0 ? QByteArray::number(id) : QByteArray("no");
+  const char* text = value.constData();
+  if (mpv_) mpv_set_property_async(mpv_, 0, property, MPV_FORMAT_STRING, &text);
+}
+
+void MpvEngine::CycleTrack(MediaTrack::Kind kind, bool back) {
+  if (kind == MediaTrack::kSubtitle) {
+    // Through "off" too, as subtitles are switched.
+    Command({"cycle", "sub", back ? "down" : "up"});
+    return;
+  }
+  // Pictures and sound go round their tracks only: "none" is no next track.
+  std::vector<int64_t> ids;
+  int current = -1;
+  for (const MediaTrack& t : tracks_) {
+    if (t.kind != kind || t.albumArt) continue;
+    if (t.selected) current = static_cast<int>(ids.size());
+    ids.push_back(t.id);
+  }
+  if (ids.empty()) return;
+  const int n = static_cast<int>(ids.size());
+  const int next = current < 0 ? 0 : (current + (back ? n - 1 : 1)) % n;
+  SelectTrack(kind, ids[static_cast<size_t>(next)]);
+}
+
+void MpvEngine::SetSubtitlesVisible(bool on) {
+  subtitlesVisible_ = on;
+  int value = on ? 1 : 0;
+  if (mpv_) mpv_set_property_async(mpv_, 0, "sub-visibility", MPV_FORMAT_FLAG, &value);
+}
+
+void MpvEngine::AddSubtitleDelay(double seconds) {
+  Command({"add", "sub-delay", QByteArray::number(seconds, 'f', 3)});
+}
+
+void MpvEngine::StepSubtitle(int lines) { Command({"sub-step", QByteArray::number(lines)}); }
+
+void MpvEngine::AddSubtitleFile(const QString& path) { Command({"sub-add", LocalFromPath(path), "select"}); }
+
+void MpvEngine::SetPreferredLanguages(const QString& audio, const QString& subtitles) {
+  if (!mpv_) return;
+  const QByteArray a = audio.toUtf8(), s = subtitles.toUtf8();
+  const char* av = a.constData();
+  const char* sv = s.constData();
+  mpv_set_property_async(mpv_, 0, "alang", MPV_FORMAT_STRING, &av);
+  mpv_set_property_async(mpv_, 0, "slang", MPV_FORMAT_STRING, &sv);
+}
+
+void MpvEngine::SeekChapter(int step) {
+  if (loaded_) Command({"add", "chapter", QByteArray::number(step)});
+}
+
+void MpvEngine::Screenshot(const QString& path, bool withSubtitles) {
+  Command({"screenshot-to-file", LocalFromPath(path), withSubtitles ? "subtitles" : "video"});
 }
 
 void MpvEngine::FrameStep(int direction) {
@@ -404,6 +473,60 @@ void MpvEngine::HandleProperty(uint64_t id, const void* data) {
       if (loaded_) emit PictureChanged();  // else announced with the load
       break;
     }
+    case kObserveTracks: {
+      tracks_.clear();
+      if (has && p->format == MPV_FORMAT_NODE) {
+        const auto* list = static_cast<const mpv_node*>(p->data);
+        if (list->format == MPV_FORMAT_NODE_ARRAY && list->u.list)
+          for (int i = 0; i < list->u.list->num; ++i) {
+            const mpv_node& t = list->u.list->values[i];
+            MediaTrack track;
+            track.id = IntValue(MapValue(t, "id"));
+            const QString type = TextValue(t, "type");
+            track.kind = type == QLatin1String("video")   ? MediaTrack::kVideo
+                         : type == QLatin1String("audio") ? MediaTrack::kAudio
+                         : type == QLatin1String("sub")   ? MediaTrack::kSubtitle
+                                                          : MediaTrack::kOther;
+            track.language = TextValue(t, "lang");
+            track.title = TextValue(t, "title");
+            track.codec = TextValue(t, "codec");
+            track.channels = static_cast<int>(IntValue(MapValue(t, "demux-channel-count")));
+            const mpv_node* selected = MapValue(t, "selected");
+            track.selected = selected && selected->format == MPV_FORMAT_FLAG && selected->u.flag;
+            const mpv_node* external = MapValue(t, "external");
+            track.external = external && external->format == MPV_FORMAT_FLAG && external->u.flag;
+            track.albumArt = [&] {
+              const mpv_node* art = MapValue(t, "albumart");
+              return art && art->format == MPV_FORMAT_FLAG && art->u.flag;
+            }();
+            if (track.id > 0) tracks_.push_back(track);
+          }
+      }
+      emit TracksChanged();
+      break;
+    }
+    case kObserveChapters: {
+      chapters_.clear();
+      if (has && p->format == MPV_FORMAT_NODE) {
+        const auto* list = static_cast<const mpv_node*>(p->data);
+        if (list->format == MPV_FORMAT_NODE_ARRAY && list->u.list)
+          for (int i = 0; i < list->u.list->num; ++i) {
+            const mpv_node& c = list->u.list->values[i];
+            const mpv_node* time = MapValue(c, "time");
+            chapters_.push_back({TextValue(c, "title"),
+                                 time && time->format == MPV_FORMAT_DOUBLE ? time->u.double_ : 0.0});
+          }
+      }
+      emit ChaptersChanged();
+      break;
+    }
+    case kObserveChapter:
+      chapter_ = has && p->format == MPV_FORMAT_INT64 ? static_cast<int>(*static_cast<int64_t*>(p->data)) : -1;
+      emit ChaptersChanged();
+      break;
+    case kObserveSubVisible:
+      subtitlesVisible_ = !has || p->format != MPV_FORMAT_FLAG || *static_cast<int*>(p->data);
+      break;
     case kObserveDecoder: {
       const char* name = has && p->format == MPV_FORMAT_STRING ? *static_cast<char**>(p->data) : nullptr;
       const QString decoder = name && std::strcmp(name, "no") != 0 ? QString::fromUtf8(name) : QString();

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QString>
 #include <initializer_list>
+#include <vector>
 
 struct mpv_handle;
 struct mpv_event;
@@ -21,6 +22,21 @@ struct EngineOptions {
   QString videoOutput;  // empty: the render API when OpenGL works, else "null"
   QString audioOutput;  // empty: the engine's choice
   bool untimed = false; // decode as fast as possible (tests)
+};
+
+// A track of the playing file as the engine lists it.
+struct MediaTrack {
+  enum Kind { kVideo, kAudio, kSubtitle, kOther };
+  int64_t id = 0;
+  Kind kind = kOther;
+  QString language, title, codec;
+  int channels = 0;
+  bool selected = false, external = false, albumArt = false;
+};
+
+struct MediaChapter {
+  QString title;
+  double time = 0;
 };
 
 class MpvEngine : public QObject {
@@ -48,6 +64,19 @@ class MpvEngine : public QObject {
   void SetHardwareDecoding(bool on);
   // A short message over the picture (the engine's OSD), for milliseconds.
   void ShowText(const QString& text, int milliseconds = 1500);
+  // Tracks: one by id (0: none), or the next/previous of a kind.
+  void SelectTrack(MediaTrack::Kind kind, int64_t id);
+  void CycleTrack(MediaTrack::Kind kind, bool back);
+  void SetSubtitlesVisible(bool on);
+  void AddSubtitleDelay(double seconds);
+  // The subtitle timing moved by whole lines (-1 earlier, 1 later).
+  void StepSubtitle(int lines);
+  void AddSubtitleFile(const QString& path);
+  // Ordered language lists such as "ja,en", used when a file opens.
+  void SetPreferredLanguages(const QString& audio, const QString& subtitles);
+  void SeekChapter(int step);
+  // The current picture as PNG, with or without the subtitles shown on it.
+  void Screenshot(const QString& path, bool withSubtitles);
   // One picture forward (1) or back (-1), paused there.
   void FrameStep(int direction);
   // The engine's own screen saver switch, alongside ours on the session bus.
@@ -60,6 +89,10 @@ class MpvEngine : public QObject {
   bool paused() const { return paused_; }
   bool eofReached() const { return eofReached_; }
   bool muted() const { return muted_; }
+  const std::vector<MediaTrack>& tracks() const { return tracks_; }
+  const std::vector<MediaChapter>& chapters() const { return chapters_; }
+  int chapter() const { return chapter_; }  // -1 before the first or without any
+  bool subtitlesVisible() const { return subtitlesVisible_; }
   // The hardware decoder in use ("vaapi", "nvdec-copy"…), "" for software.
   QString hardwareDecoder() const { return hardwareDecoder_; }
   // The picture as it is seen (anamorphic pictures at their display size).
@@ -75,6 +108,8 @@ class MpvEngine : public QObject {
   void PictureChanged();
   void MetadataChanged();
   void DecoderChanged();
+  void TracksChanged();
+  void ChaptersChanged();
   // Playback went on from a new place (any seek, whoever asked for it).
   void Seeked(double seconds);
   // The current load has no picture at all.
@@ -125,6 +160,10 @@ class MpvEngine : public QObject {
   int pictureWidth_ = 0, pictureHeight_ = 0;
   QString metadataTitle_, metadataArtist_;
   QString hardwareDecoder_;
+  std::vector<MediaTrack> tracks_;
+  std::vector<MediaChapter> chapters_;
+  int chapter_ = -1;
+  bool subtitlesVisible_ = true;
   bool seeking_ = false;
 };
 

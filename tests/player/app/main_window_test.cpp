@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QMap>
+#include <QMenu>
 #include <QMenuBar>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -117,7 +118,7 @@ TEST_F(MainWindowTest, FirstStartUsesDefaultsAndWritesEveryMainKey) {
   ASSERT_GE(bytes.size(), 2);
   EXPECT_EQ(bytes.left(2), QByteArray("\xFF\xFE", 2));
   const IniFile ini = Written();
-  EXPECT_EQ(ini.Keys("Main").size(), 34);
+  EXPECT_EQ(ini.Keys("Main").size(), 37);
   EXPECT_EQ(ini.ReadString("Main", "HWDec", ""), "1");
   EXPECT_EQ(ini.ReadString("Main", "OSD", ""), "1");
   EXPECT_EQ(ini.ReadString("Main", "Volume", ""), "0");
@@ -941,6 +942,120 @@ TEST(LanguageTest, TheSettingElseTheLocaleAsGettextReadsIt) {
         << c.setting << "|" << c.language << "|" << c.lcAll << "|" << c.lcMessages << "|" << c.lang;
   }
   for (int i = 0; i < 4; ++i) qputenv(names[i], saved[i]);
+}
+
+// The selected track of a kind, by the engine's list; 0 when none.
+int64_t Selected(MediaPlayerControl* player, MediaTrack::Kind kind) {
+  for (const MediaTrack& t : player->engineClient()->tracks())
+    if (t.kind == kind && t.selected) return t.id;
+  return 0;
+}
+
+TEST_F(MainWindowTest, TracksSubtitlesAndChaptersAreListedAndSwitched) {
+  ASSERT_TRUE(test::WriteAll(SettingsPath(), Utf16("[Main]\r\nAudioLang=eng,jpn\r\n")));
+  TVRTQ_MAIN* w = Start({test::Fixture("tracks.mkv")});
+  MediaPlayerControl* player = w->player();
+  ASSERT_TRUE(test::WaitFor([&] { return player->engineClient()->tracks().size() >= 4; }));
+  // The preferred language picks the English track, not the file's first.
+  EXPECT_TRUE(test::WaitFor([&] { return Selected(player, MediaTrack::kAudio) == 2; }));
+  auto* audio = Find<QMenu>("S_Audio");
+  emit audio->aboutToShow();
+  QStringList texts;
+  for (QAction* a : audio->actions()) texts << a->text();
+  EXPECT_TRUE(texts.filter("jpn Japanese").size() == 1 && texts.filter("eng English").size() == 1)
+      << texts.join('|').toStdString();
+  QTest::keyClick(w, Qt::Key_NumberSign, Qt::ShiftModifier);
+  EXPECT_TRUE(test::WaitFor([&] { return Selected(player, MediaTrack::kAudio) == 1; }));
+
+  // Subtitles: the ASS track, on and off with v, none through J.
+  auto* subtitles = Find<QMenu>("S_Subtitle");
+  emit subtitles->aboutToShow();
+  EXPECT_NE(subtitles->findChild<QAction*>("S_SubtitleNone"), nullptr);
+  EXPECT_TRUE(player->engineClient()->subtitlesVisible());
+  QTest::keyClick(w, Qt::Key_V);
+  EXPECT_FALSE(player->engineClient()->subtitlesVisible());
+  QTest::keyClick(w, Qt::Key_V);
+  EXPECT_TRUE(player->engineClient()->subtitlesVisible());
+  const int64_t sub = Selected(player, MediaTrack::kSubtitle);
+  QTest::keyClick(w, Qt::Key_J, Qt::ShiftModifier);
+  EXPECT_TRUE(test::WaitFor([&] { return Selected(player, MediaTrack::kSubtitle) != sub; }));
+
+  // Chapters: listed with their starts; Shift+Page Down goes to the next one.
+  ASSERT_TRUE(test::WaitFor([&] { return player->engineClient()->chapters().size() == 2; }));
+  auto* chapters = Find<QMenu>("S_Chapter");
+  emit chapters->aboutToShow();
+  QStringList listed;
+  for (QAction* a : chapters->actions()) listed << a->text();
+  EXPECT_TRUE(listed.contains("00:00:01 Second")) << listed.join('|').toStdString();
+  player->Pause();
+  player->SetCurrentPosition(0.1);
+  ASSERT_TRUE(test::WaitFor([&] { return std::abs(player->CurrentPosition() - 0.1) < 0.05; }));
+  QTest::keyClick(w, Qt::Key_PageDown, Qt::ShiftModifier);
+  EXPECT_TRUE(test::WaitFor([&] { return std::abs(player->CurrentPosition() - 1.0) < 0.05; }))
+      << player->CurrentPosition();
+  w->close();
+  EXPECT_EQ(Written().ReadString("Main", "AudioLang", ""), "eng,jpn");
+}
+
+TEST_F(MainWindowTest, ASubtitleFileOfTheFilmsNameOrDroppedOnTheWindowIsLoaded) {
+  TVRTQ_MAIN* w = Start({test::Fixture("side.mp4")});
+  MediaPlayerControl* player = w->player();
+  auto external = [&] {
+    int n = 0;
+    for (const MediaTrack& t : player->engineClient()->tracks()) n += t.kind == MediaTrack::kSubtitle && t.external;
+    return n;
+  };
+  EXPECT_TRUE(test::WaitFor([&] { return external() == 1; }));  // side.srt
+  // Dropped, a subtitle file joins the film instead of replacing it.
+  const QString more = dir_.filePath("more.srt");
+  ASSERT_TRUE(test::WriteAll(more, "1\n00:00:00,000 --> 00:00:01,000\nmore\n"));
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(more)});
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(w, &enter);
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(w, &drop);
+  EXPECT_TRUE(test::WaitFor([&] { return external() == 2; }));
+  EXPECT_EQ(player->FileName(), test::Fixture("side.mp4"));
+  // Not text at all: the film plays on.
+  const QString junk = dir_.filePath("junk.srt");
+  ASSERT_TRUE(test::WriteAll(junk, QByteArray(4096, '\xff')));
+  w->AddSubtitleFile(junk);
+  test::WaitFor([] { return false; }, 300);
+  EXPECT_EQ(player->FileName(), test::Fixture("side.mp4"));
+  EXPECT_GT(player->Duration(), 0);
+  w->close();
+}
+
+TEST_F(MainWindowTest, TheLKeySetsAThenBThenClearsAndTheLoopReturnsToA) {
+  TVRTQ_MAIN* w = Start({test::Fixture("clip.mp4")});
+  ASSERT_TRUE(WaitOpen());
+  MediaPlayerControl* player = w->player();
+  player->Pause();
+  player->SetCurrentPosition(0.2);
+  ASSERT_TRUE(test::WaitFor([&] { return std::abs(player->CurrentPosition() - 0.2) < 0.05; }));
+  QTest::keyClick(w, Qt::Key_L);
+  player->SetCurrentPosition(0.8);
+  ASSERT_TRUE(test::WaitFor([&] { return std::abs(player->CurrentPosition() - 0.8) < 0.05; }));
+  QTest::keyClick(w, Qt::Key_L);
+  EXPECT_TRUE(Find<QCheckBox>("C_Repeat")->isChecked());
+  EXPECT_EQ(Find<QPushButton>("B_RepeatStart")->text(), "0.20");
+  EXPECT_EQ(Find<QPushButton>("B_RepeatEnd")->text(), "0.80");
+  player->SetCurrentPosition(0.9);  // past B: the idle pass goes back to A
+  EXPECT_TRUE(test::WaitFor([&] { return player->CurrentPosition() < 0.5; }));
+  QTest::keyClick(w, Qt::Key_L);
+  EXPECT_FALSE(Find<QCheckBox>("C_Repeat")->isChecked());
+  EXPECT_EQ(Find<QPushButton>("B_RepeatStart")->text(), "0");
+  w->close();
+}
+
+TEST(ScreenshotPathTest, NamedByFilmAndTimeAndNeverOverAnEarlierOne) {
+  QTemporaryDir dir;
+  const QString first = ScreenshotPath(dir.path(), "/films/My Film.mkv", 3723.5);
+  EXPECT_EQ(first, dir.filePath("My Film 01-02-03.500.png"));
+  ASSERT_TRUE(test::WriteAll(first, "png"));
+  EXPECT_EQ(ScreenshotPath(dir.path(), "/films/My Film.mkv", 3723.5), dir.filePath("My Film 01-02-03.500 (2).png"));
+  EXPECT_TRUE(IsSubtitleFile("/a/b.SRT") && IsSubtitleFile("x.idx") && !IsSubtitleFile("film.mkv"));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <QMimeData>
 
 #include <QGuiApplication>
+#include <QFileInfo>
 #include <QImage>
 #include <QAction>
 #include <QTest>
@@ -106,6 +107,47 @@ TEST(XvfbTest, VideoIsDrawnAndHintsShowInBothStyles) {
   QCoreApplication::sendEvent(surface, &wheel);
   EXPECT_EQ(volume->value(), before - 250);
   window->close();
+}
+
+TEST(XvfbTest, ScreenshotsArePngsOfThePictureAndNeverReplaceOne) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server";
+  QTemporaryDir dir, runtime, home;
+  qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+  const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+  qputenv("HOME", home.path().toUtf8());
+  qputenv("XDG_CONFIG_HOME", home.filePath(".config").toUtf8());
+  MainWindowOptions o;
+  o.programDir = QStringLiteral(VORTAQ_BIN_DIR);
+  o.libraries = {QStringLiteral(VORTAQ_PROBEX_LIB)};
+  o.settingsPath = dir.filePath("vortaq.ini");
+  o.arguments = {test::Fixture("tracks.mkv")};
+  o.engine.audioOutput = QStringLiteral("null");
+  auto window = std::make_unique<TVRTQ_MAIN>(o);
+  window->show();
+  MediaPlayerControl* player = window->player();
+  ASSERT_TRUE(test::WaitFor([&] { return player->ImageSourceWidth() == 160; }));
+  QTest::keyClick(window.get(), Qt::Key_J);  // the subtitle track on
+  test::WaitFor([] { return false; }, 500);
+  player->Pause();
+  test::WaitFor([] { return false; }, 500);
+  // Paused: both keys at the same moment, so the second needs a name of its own.
+  QTest::keyClick(window.get(), Qt::Key_S);
+  const QString first = window->lastScreenshot();
+  QTest::keyClick(window.get(), Qt::Key_S, Qt::ShiftModifier);
+  const QString second = window->lastScreenshot();
+  EXPECT_TRUE(first.startsWith(home.filePath("Pictures/tracks ")) && first.endsWith(".png")) << first.toStdString();
+  ASSERT_TRUE(test::WaitFor([&] { return QFileInfo::exists(first) && QFileInfo::exists(second); }, 5000))
+      << second.toStdString();
+  test::WaitFor([] { return false; }, 300);  // written through
+  EXPECT_NE(first, second);
+  const QImage withSubtitles(first), bare(second);
+  EXPECT_EQ(withSubtitles.size(), QSize(160, 120));
+  EXPECT_EQ(bare.size(), QSize(160, 120));
+  // The subtitle is drawn into the first one only.
+  EXPECT_NE(withSubtitles, bare);
+  window->close();
+  qputenv("HOME", oldHome);
+  qputenv("XDG_CONFIG_HOME", oldConfig);
 }
 
 // Without OpenGL (run with QT_XCB_GL_INTEGRATION=none, as on a machine with
