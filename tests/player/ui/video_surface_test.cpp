@@ -41,18 +41,24 @@ void Save(const QImage& image, const char* name) {
   if (!dir.isEmpty()) image.save(dir + QLatin1Char('/') + QLatin1String(name));
 }
 
+// The player window on fixture, with its settings in folder, shown.
+std::unique_ptr<TVRTQ_MAIN> ShowPlayer(const QTemporaryDir& folder, const char* fixture) {
+  MainWindowOptions o;
+  o.programDir = QStringLiteral(VORTAQ_BIN_DIR);
+  o.libraries = {QStringLiteral(VORTAQ_PROBEX_LIB)};
+  o.settingsPath = folder.filePath("vortaq.ini");
+  o.arguments = {test::Fixture(QString::fromLatin1(fixture))};
+  o.engine.audioOutput = QStringLiteral("null");
+  auto window = std::make_unique<TVRTQ_MAIN>(o);
+  window->show();
+  return window;
+}
+
 TEST(XvfbTest, VideoIsDrawnAndHintsShowInBothStyles) {
   if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server";
   QTemporaryDir dir, runtime;
   qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
-  MainWindowOptions o;
-  o.programDir = QStringLiteral(VORTAQ_BIN_DIR);
-  o.libraries = {QStringLiteral(VORTAQ_PROBEX_LIB)};
-  o.settingsPath = dir.filePath("vortaq.ini");
-  o.arguments = {test::Fixture("clip.mp4")};
-  o.engine.audioOutput = QStringLiteral("null");
-  auto window = std::make_unique<TVRTQ_MAIN>(o);
-  window->show();
+  auto window = ShowPlayer(dir, "clip.mp4");
   MediaPlayerControl* player = window->player();
   ASSERT_TRUE(test::WaitFor([&] { return player->ImageSourceWidth() == 160; }));
   ASSERT_TRUE(player->hasVideoSurface());
@@ -116,14 +122,7 @@ TEST(XvfbTest, ScreenshotsArePngsOfThePictureAndNeverReplaceOne) {
   const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
   qputenv("HOME", home.path().toUtf8());
   qputenv("XDG_CONFIG_HOME", home.filePath(".config").toUtf8());
-  MainWindowOptions o;
-  o.programDir = QStringLiteral(VORTAQ_BIN_DIR);
-  o.libraries = {QStringLiteral(VORTAQ_PROBEX_LIB)};
-  o.settingsPath = dir.filePath("vortaq.ini");
-  o.arguments = {test::Fixture("tracks.mkv")};
-  o.engine.audioOutput = QStringLiteral("null");
-  auto window = std::make_unique<TVRTQ_MAIN>(o);
-  window->show();
+  auto window = ShowPlayer(dir, "tracks.mkv");
   MediaPlayerControl* player = window->player();
   ASSERT_TRUE(test::WaitFor([&] { return player->ImageSourceWidth() == 160; }));
   QTest::keyClick(window.get(), Qt::Key_J);  // the subtitle track on
@@ -159,14 +158,7 @@ TEST(XvfbSoftwareTest, WithoutOpenGLThePictureIsDrawnInSoftware) {
     GTEST_SKIP() << "needs an X server without OpenGL";
   QTemporaryDir dir, runtime;
   qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
-  MainWindowOptions o;
-  o.programDir = QStringLiteral(VORTAQ_BIN_DIR);
-  o.libraries = {QStringLiteral(VORTAQ_PROBEX_LIB)};
-  o.settingsPath = dir.filePath("vortaq.ini");
-  o.arguments = {test::Fixture("clip.mp4")};
-  o.engine.audioOutput = QStringLiteral("null");
-  auto window = std::make_unique<TVRTQ_MAIN>(o);
-  window->show();
+  auto window = ShowPlayer(dir, "clip.mp4");
   MediaPlayerControl* player = window->player();
   ASSERT_TRUE(test::WaitFor([&] { return player->ImageSourceWidth() == 160; }));
   ASSERT_TRUE(player->hasVideoSurface());
@@ -188,15 +180,9 @@ TEST(XvfbSoftwareTest, WithoutOpenGLThePictureIsDrawnInSoftware) {
 TEST(WaylandTest, ThePictureShowsFullScreenAndKeysWork) {
   if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) GTEST_SKIP() << "needs Wayland";
   QTemporaryDir dir;
-  MainWindowOptions o;
-  o.programDir = QStringLiteral(VORTAQ_BIN_DIR);
-  o.libraries = {QStringLiteral(VORTAQ_PROBEX_LIB)};
-  o.settingsPath = dir.filePath("vortaq.ini");
-  ASSERT_TRUE(test::WriteAll(o.settingsPath, test::Utf16("[Main]\r\nMainX=321\r\nMainY=123\r\n")));
-  o.arguments = {test::Fixture("clip.mp4")};
-  o.engine.audioOutput = QStringLiteral("null");
-  auto window = std::make_unique<TVRTQ_MAIN>(o);
-  window->show();
+  const QString settings = dir.filePath("vortaq.ini");
+  ASSERT_TRUE(test::WriteAll(settings, test::Utf16("[Main]\r\nMainX=321\r\nMainY=123\r\n")));
+  auto window = ShowPlayer(dir, "clip.mp4");
   MediaPlayerControl* player = window->player();
   ASSERT_TRUE(test::WaitFor([&] { return player->ImageSourceWidth() == 160; }));
   ASSERT_TRUE(player->hasVideoSurface());
@@ -219,7 +205,7 @@ TEST(WaylandTest, ThePictureShowsFullScreenAndKeysWork) {
   EXPECT_TRUE(test::WaitFor([&] { return !window->isFullScreen(); }, 3000));
   window->close();
   // The place stored for an X11 session stays as it was.
-  const IniFile ini = IniFile::FromBytes(test::ReadAll(o.settingsPath));
+  const IniFile ini = IniFile::FromBytes(test::ReadAll(settings));
   EXPECT_EQ(ini.ReadInteger("Main", "MainX", -1), 321);
   EXPECT_EQ(ini.ReadInteger("Main", "MainY", -1), 123);
 }
