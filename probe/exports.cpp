@@ -1,16 +1,19 @@
-// The ten exports. Nothing may escape them: GetFileInfo turns any exception
+// The ten exports and the JSON extension. Nothing may escape them: GetFileInfo turns any exception
 // into the record's error text.
 #include <cstring>
 #include <new>
 #include <string>
 
+#include "analysis_json.h"
 #include "detect.h"
+#include "format_short_names.h"
 #include "dispatch.h"
 #include "probex_formats.h"
 #include "media_info.h"
 #include "messages.h"
 #include "probex.h"
 #include "report.h"
+#include "stream_description.h"
 #include "templates.h"
 
 using namespace probex;
@@ -85,6 +88,29 @@ PROBEX_API int32_t PROBEX_CALL ConvertOneLen(const MediaInfo* info) {
     return static_cast<int32_t>(OneLineReport(*info).size() + 1);
   } catch (...) {
     return 1;
+  }
+}
+
+PROBEX_API int32_t PROBEX_CALL GetFileInfoJson(MediaInfo* info, char* out, int32_t size) {
+  if (!info) return 0;
+  try {
+    // A record filled by an earlier call would get its lines twice.
+    char16_t path[PROBEX_PATH_UNITS];
+    std::memcpy(path, info->path, sizeof path);
+    std::memset(info, 0, sizeof *info);
+    std::memcpy(info->path, path, sizeof path);
+    FileDescription file;
+    {
+      StreamCollector collector(file);
+      GetFileInfoAuto(info);
+    }
+    std::string text = AnalysisJson(*info, file, FormatShortName(info->formatId));
+    if (text.size() >= static_cast<size_t>(INT32_MAX)) return 0;
+    int32_t needed = static_cast<int32_t>(text.size() + 1);
+    if (out && size >= needed) std::memcpy(out, text.c_str(), text.size() + 1);
+    return needed;
+  } catch (...) {
+    return 0;
   }
 }
 

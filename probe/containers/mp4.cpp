@@ -6,6 +6,7 @@
 #include "../video/mpeg_ps.h"
 #include "bits.h"
 #include "byte_span.h"
+#include "codec_ids.h"
 #include "file_reader.h"
 #include "probex_formats.h"
 #include "media_info.h"
@@ -342,6 +343,18 @@ void WalkMp4Track(FileReader& reader, Mp4Movie& movie, Mp4Track& track, MediaInf
                 track.trackId = b.U32BE(at + (b.U8(at) == 1 ? 20 : 12));
               } else if (Is(h.type, "mdhd")) {
                 track.mediaTimescale = b.U32BE(at + (b.U8(at) == 1 ? 20 : 12));
+                // Three 5-bit letters offset by 0x60 (ISO 639-2/T).
+                uint16_t code = static_cast<uint16_t>(b.U16BE(at + (b.U8(at) == 1 ? 32 : 20)));
+                char language[4] = {static_cast<char>(((code >> 10) & 31) + 0x60),
+                                    static_cast<char>(((code >> 5) & 31) + 0x60), static_cast<char>((code & 31) + 0x60), 0};
+                uint32_t scale = track.mediaTimescale;
+                double length = b.U8(at) == 1 ? static_cast<double>(b.U64BE(at + 24)) : b.U32BE(at + 16);
+                if (scale) SetPositive(track.stream.duration, length / scale);
+                if (code != 0 && code != 0x7FFF) {
+                  bool letters = true;
+                  for (int i = 0; i < 3; ++i) letters = letters && language[i] >= 'a' && language[i] <= 'z';
+                  if (letters) track.stream.language = language;
+                }
               } else if (Is(h.type, "hdlr")) {
                 if (track.handler[0] == '\0') {
                   if (b.Size() >= at + 12) CopyType(track.handler, b.Data() + at + 8);
@@ -355,6 +368,8 @@ void WalkMp4Track(FileReader& reader, Mp4Movie& movie, Mp4Track& track, MediaInf
                 }
               } else if (Is(h.type, "stts")) {
                 uint64_t n = b.Entries(b.U32BE(at + 4), at + 8, 8);
+                track.timeToSampleRuns = static_cast<uint32_t>(n);
+                if (n) track.firstSampleDelta = b.U32BE(at + 12);
                 for (uint64_t i = 0; i < n; ++i) track.sampleCount += b.U32BE(at + 8 + i * 8);
               } else if (Is(h.type, "stsz")) {
                 uint32_t sampleSize = b.U32BE(at + 4);
@@ -384,6 +399,14 @@ void WalkMp4Track(FileReader& reader, Mp4Movie& movie, Mp4Track& track, MediaInf
     ParseMp4SampleDescription(stsd.data(), stsd.size(), kMp4Audio, track, &reader);
   } else if (Is(track.handler, "subp")) {
     ++movie.subpTrackCount;
+  }
+  if (Is(track.handler, "subt") || Is(track.handler, "text") || Is(track.handler, "sbtl") ||
+      Is(track.handler, "clcp") || Is(track.handler, "subp")) {
+    const size_t entry = 16;  // full box header and entry count, then the first entry's size
+    if (stsd.size() >= entry + 8) {
+      track.stream.codec = Mp4SampleEntryCodecId(reinterpret_cast<const char*>(stsd.data() + entry + 4));
+      if (Is(track.handler, "subp") && track.stream.codec.empty()) track.stream.codec = "dvd_subtitle";
+    }
   }
 }
 
@@ -442,6 +465,41 @@ void WalkMp4Fragment(FileReader& reader, Mp4Movie& movie, const Mp4Fragment& fra
             });
 }
 
+// The typed description of a track, in track order: the sample
+// description's facts and the track's own. Other handlers (hint, tmcd, meta)
+// are left out.
+static void DescribeMp4Stream(const Mp4Track& track, double seconds) {
+  bool video = Is(track.handler, "vide"), audio = Is(track.handler, "soun");
+  bool subtitle = Is(track.handler, "subt") || Is(track.handler, "text") || Is(track.handler, "sbtl") ||
+                  Is(track.handler, "clcp") || Is(track.handler, "subp");
+  if (!video && !audio && !subtitle) return;
+  StreamDescription* s = AddStream(video ? StreamKind::kVideo : audio ? StreamKind::kAudio : StreamKind::kSubtitle);
+  if (!s) return;
+  if (subtitle) {
+    *s = track.stream;
+    s->kind = StreamKind::kSubtitle;
+  } else {
+    DescribeMp4Track(track, video ? kMp4Video : kMp4Audio, *s);
+  }
+  // Fragments add samples that the track header's duration does not count.
+  if (!s->duration || track.defaultSampleDuration || track.sampleCount == 0) {
+    s->duration.reset();
+    SetPositive(s->duration, seconds);
+  }
+  if (video) {
+    if (track.timeToSampleRuns == 1 && track.firstSampleDelta && track.mediaTimescale && !track.defaultSampleDuration) {
+      SetFraction(s->frameRateExact, track.mediaTimescale, track.firstSampleDelta);
+      s->frameRate = static_cast<double>(track.mediaTimescale) / track.firstSampleDelta;
+      s->constantFrameRate = true;
+    } else if (s->duration && track.sampleCount) {
+      s->frameRate = static_cast<double>(track.sampleCount) / *s->duration;
+      if (track.timeToSampleRuns > 1) s->constantFrameRate = false;
+    }
+  }
+  // The lines' figure, so that the field and the line agree.
+  SetPositive(s->bitRate, track.bitRate);
+}
+
 void AnalyzeMp4(MediaInfo& info, FileReader& reader) {
   SetFormatName(info, info.formatId == format::kQuickTime ? "QuickTime" : "MPEG4");
 
@@ -491,6 +549,7 @@ void AnalyzeMp4(MediaInfo& info, FileReader& reader) {
   info.duration = seconds;
 
   for (Mp4Track& track : movie.tracks) {
+    DescribeMp4Stream(track, seconds);
     if (Is(track.handler, "vide")) {
       track.videoFrameRate = track.frameRate;
       track.frameCount = static_cast<int64_t>(track.sampleCount);

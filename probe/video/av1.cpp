@@ -246,4 +246,19 @@ void Av1DetailLines(const Av1VideoInfo& info, std::vector<std::string>& lines) {
   HdrDetailLines(info.hdr, lines);
 }
 
+void DescribeAv1(const Av1VideoInfo& info, StreamDescription& out) {
+  out.codec = "av1";
+  out.profile = Av1ProfileName(info.profile);
+  out.level = Av1LevelText(info.levelIdx);
+  out.tier = info.highTier ? "High" : "Main";
+  if (info.sequenceHeaderSeen) {
+    SetPositive(out.width, info.width);
+    SetPositive(out.height, info.height);
+    out.bitDepth = info.bitDepth;
+    out.chroma = Av1ChromaName(info);
+  }
+  SetPositive(out.frameRate, info.frameRate);
+  DescribeHdr(info.hdr, out);
+}
+
 }  // namespace probex

@@ -299,4 +299,18 @@ void FormatAvcVideoText(char* out, size_t size, const AvcVideoInfo& info) {
   CopyText(out, size, d.Text());
 }
 
+void DescribeAvc(const AvcVideoInfo& info, StreamDescription& out) {
+  out.codec = "h264";
+  // "High@4.1": the profile name, then the level.
+  std::string profile = info.profile;
+  size_t at = profile.find('@');
+  out.profile = profile.substr(0, at);
+  if (at != std::string::npos) out.level = profile.substr(at + 1);
+  SetPositive(out.width, info.width);
+  SetPositive(out.height, info.height);
+  if (info.bitDepth) out.bitDepth = info.bitDepth;
+  out.scanType = info.interlaced ? "interlaced" : "progressive";
+  SetPositive(out.frameRate, info.frameRate);
+}
+
 }  // namespace probex

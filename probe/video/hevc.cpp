@@ -392,4 +392,19 @@ void HevcDetailLines(const HevcVideoInfo& info, std::vector<std::string>& lines)
   HdrDetailLines(info.hdr, lines);
 }
 
+void DescribeHevc(const HevcVideoInfo& info, StreamDescription& out) {
+  out.codec = "hevc";
+  out.profile = HevcProfileName(info);
+  out.level = HevcLevelText(info.levelIdc);
+  out.tier = info.highTier ? "High" : "Main";
+  if (info.spsSeen) {
+    SetPositive(out.width, info.width);
+    SetPositive(out.height, info.height);
+    out.bitDepth = info.bitDepthLuma;
+    out.chroma = ChromaFormatName(info.chromaFormat);
+  }
+  SetPositive(out.frameRate, info.frameRate);
+  DescribeHdr(info.hdr, out);
+}
+
 }  // namespace probex

@@ -167,4 +167,17 @@ bool ParseVp8KeyFrame(const uint8_t* data, size_t size, Vp8VideoInfo& out) {
 
 std::string Vp8VideoText(const Vp8VideoInfo& info) { return LineF("VP8 %ux%u", info.width, info.height); }
 
+void DescribeVp9(const Vp9VideoInfo& info, StreamDescription& out) {
+  out.codec = "vp9";
+  out.profile = LineF("%u", info.profile);
+  if (info.level) out.level = LineF("%u.%u", info.level / 10u, info.level % 10u);
+  SetPositive(out.width, info.width);
+  SetPositive(out.height, info.height);
+  if (info.recordSeen || info.keyFrameSeen) {
+    out.bitDepth = info.bitDepth;
+    out.chroma = Vp9ChromaName(info);
+  }
+  DescribeHdr(info.hdr, out);
+}
+
 }  // namespace probex

@@ -70,7 +70,12 @@ class ProbexCommand(unittest.TestCase):
         self.assertEqual(len(data), 3)
         keys = {"path", "formatId", "formatName", "errorText", "video", "audio", "extra", "duration", "fileSize"}
         for obj in data:
-            self.assertEqual(set(obj), keys)
+            # The record's keys as they always were, then the typed ones.
+            self.assertEqual(list(obj)[:len(keys)], ["path", "formatId", "formatName", "errorText", "video", "audio",
+                                                     "extra", "duration", "fileSize"])
+            self.assertLessEqual(set(obj) - keys, {"schema", "format", "bitRate", "streams"})
+            self.assertEqual(obj["schema"], 1)
+            self.assertIsInstance(obj["streams"], list)
         bmp = data[0]
         self.assertEqual(bmp["formatId"], 51)
         self.assertEqual(bmp["duration"], 0.0)

@@ -1,0 +1,63 @@
+#include "stream_description.h"
+
+#include <cmath>
+#include <numeric>
+
+namespace probex {
+
+namespace {
+
+thread_local FileDescription* collecting = nullptr;
+
+}  // namespace
+
+StreamCollector::StreamCollector(FileDescription& into) : previous_(collecting) { collecting = &into; }
+
+StreamCollector::~StreamCollector() { collecting = previous_; }
+
+StreamDescription* AddStream(StreamKind kind) {
+  if (!collecting) return nullptr;
+  collecting->streams.emplace_back();
+  collecting->streams.back().kind = kind;
+  return &collecting->streams.back();
+}
+
+StreamDescription* LastStream() {
+  if (!collecting || collecting->streams.empty()) return nullptr;
+  return &collecting->streams.back();
+}
+
+FileDescription* CurrentFile() { return collecting; }
+
+size_t StreamCount() { return collecting ? collecting->streams.size() : 0; }
+
+void DropStreamsFrom(size_t mark) {
+  if (collecting && mark < collecting->streams.size()) collecting->streams.resize(mark);
+}
+
+const char* StreamKindName(StreamKind kind) {
+  switch (kind) {
+    case StreamKind::kVideo: return "video";
+    case StreamKind::kAudio: return "audio";
+    case StreamKind::kSubtitle: return "subtitle";
+    case StreamKind::kImage: return "image";
+    case StreamKind::kData: return "data";
+  }
+  return "data";
+}
+
+void SetFraction(std::optional<Fraction>& field, int64_t num, int64_t den) {
+  if (num <= 0 || den <= 0) return;
+  int64_t g = std::gcd(num, den);
+  field = Fraction{num / g, den / g};
+}
+
+void SetPositive(std::optional<double>& field, double value) {
+  if (std::isfinite(value) && value > 0) field = value;
+}
+
+void SetPositive(std::optional<int64_t>& field, int64_t value) {
+  if (value > 0) field = value;
+}
+
+}  // namespace probex
