@@ -145,6 +145,14 @@ const char* VfwCodecId(const char* fourcc) {
   return "";
 }
 
+bool CodecHasSampleSize(const std::string& codec) {
+  static const char* const kLossless[] = {"flac", "alac", "truehd", "mlp", "wavpack", "tta", "ape", "wmalossless"};
+  if (codec.rfind("pcm", 0) == 0) return true;
+  for (const char* id : kLossless)
+    if (codec == id) return true;
+  return false;
+}
+
 const char* MpegStreamTypeCodecId(uint8_t streamType) {
   for (const auto& row : kStreamTypes)
     if (row.type == streamType) return row.id;

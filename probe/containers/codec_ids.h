@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace probex {
 
@@ -19,6 +20,8 @@ const char* MatroskaCodecId(const char* codecId, size_t length);
 const char* WaveFormatCodecId(uint16_t formatTag, uint16_t bitsPerSample);
 // Video for Windows compression FourCC, any case ("H264", "XVID", "MJPG").
 const char* VfwCodecId(const char* fourcc);
+// Codecs whose samples have a size worth naming (PCM and lossless ones).
+bool CodecHasSampleSize(const std::string& codec);
 // MPEG-2 transport/program stream_type.
 const char* MpegStreamTypeCodecId(uint8_t streamType);
 

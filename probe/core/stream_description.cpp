@@ -46,6 +46,19 @@ const char* StreamKindName(StreamKind kind) {
   return "data";
 }
 
+void SetFrameRate(StreamDescription& out, double rate) {
+  if (!std::isfinite(rate) || rate <= 0 || rate > 1e6) return;
+  for (int64_t den : {int64_t{1}, int64_t{1001}}) {
+    double n = std::round(rate * static_cast<double>(den));
+    if (n >= 1 && std::fabs(n / static_cast<double>(den) - rate) < rate * 1e-6) {
+      out.frameRate = n / static_cast<double>(den);
+      SetFraction(out.frameRateExact, static_cast<int64_t>(n), den);
+      return;
+    }
+  }
+  out.frameRate = rate;
+}
+
 void SetFraction(std::optional<Fraction>& field, int64_t num, int64_t den) {
   if (num <= 0 || den <= 0) return;
   int64_t g = std::gcd(num, den);

@@ -78,6 +78,11 @@ void DropStreamsFrom(size_t mark);
 
 const char* StreamKindName(StreamKind kind);
 
+// A rate from a duration in whole nanoseconds or similar rounding
+// (15.00000015) is the whole or NTSC (n/1001) rate it rounds from: that one
+// is set, with its fraction.
+void SetFrameRate(StreamDescription& out, double rate);
+
 // Fractions with a zero part are unknown and stay unset.
 void SetFraction(std::optional<Fraction>& field, int64_t num, int64_t den);
 // Non-finite or non-positive values are unknown and stay unset.
