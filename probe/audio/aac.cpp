@@ -8,6 +8,7 @@
 #include "../core/media_info.h"
 #include "../core/messages.h"
 #include "../core/templates.h"
+#include "../core/stream_description.h"
 #include "../core/text.h"
 
 namespace probex {
@@ -378,6 +379,14 @@ void InferAacFromTrack(AacInfo& info, double trackRate, uint32_t trackChannels) 
 }
 
 void DescribeAac(char* out, size_t size, const AacInfo& info) {
+  if (StreamDescription* s = TargetStream()) {
+    s->codec = "aac";
+    // "LC(SBR+PS)": the object type, then what it carries.
+    s->profile = info.hasPs ? "HE-AACv2" : info.hasSbr ? "HE-AAC" : std::string(info.profile).substr(0, std::string(info.profile).find('('));
+    SetPositive(s->sampleRate, info.sampleRate);
+    if (info.channels < 65535.0) SetChannels(*s, info.channels);
+    SetPositive(s->bitRate, info.bitrate);
+  }
   if (size == 0) return;
   bool walked = std::strcmp(info.framing, "ADTS") == 0 && info.walkFrames;
   Description d("AAC", walked ? "AUDIO2" : "AUDIO1");

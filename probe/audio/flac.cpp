@@ -8,6 +8,7 @@
 #include "../core/media_info.h"
 #include "../core/messages.h"
 #include "../core/templates.h"
+#include "../core/stream_description.h"
 #include "../core/text.h"
 #include "audio_file.h"
 
@@ -95,6 +96,13 @@ bool ParseFlacMetadata(FlacInfo& info, FileReader& reader) {
 }
 
 void DescribeFlac(char* out, size_t size, const FlacInfo& info) {
+  if (StreamDescription* s = TargetStream()) {
+    s->codec = "flac";
+    SetPositive(s->sampleRate, info.sampleRate);
+    SetChannels(*s, info.channels);
+    SetPositive(s->bitsPerSample, info.bitsPerSample);
+    SetPositive(s->bitRate, info.bitrate);
+  }
   Description d("FLAC", "AUDIO");
   SetSampleRate(d, info.sampleRate);
   d.Set("#bitdepth#", "%u", info.bitsPerSample);

@@ -683,9 +683,9 @@ constexpr MatroskaCodecRow kMatroskaCodecs[] = {
     {"A_TRUEHD", DescribeTrueHd, nullptr, false},
 };
 
-// The typed description of one track: the TrackEntry's own facts, then what
-// the codec's record in CodecPrivate says.
-void DescribeTrackStream(const MatroskaTrack& track, const TrackState& s) {
+// The typed description of one track, begun before its codec unit runs
+// (which fills the codec's facts into it) with what the TrackEntry names.
+StreamDescription* BeginTrackStream(const MatroskaTrack& track, const TrackState& s) {
   const char* id = s.codecId;
   size_t n = BoundedLength(id, sizeof s.codecId);
   StreamKind kind = track.type == 1 || Starts(id, "V_")   ? StreamKind::kVideo
@@ -693,14 +693,22 @@ void DescribeTrackStream(const MatroskaTrack& track, const TrackState& s) {
                     : track.type == 17 || Starts(id, "S_") ? StreamKind::kSubtitle
                                                            : StreamKind::kData;
   StreamDescription* d = AddStream(kind);
-  if (!d) return;
+  if (!d) return nullptr;
   d->codec = MatroskaCodecId(id, n);
   d->language = s.languageBcp47.empty() ? s.language : s.languageBcp47;
   d->title = s.name;
   d->isDefault = s.flagDefault;
   d->forced = s.flagForced;
+  return d;
+}
+
+// After the codec unit: what the TrackEntry and CodecPrivate add.
+void CompleteTrackStream(StreamDescription* d, const TrackState& s) {
+  if (!d) return;
+  const char* id = s.codecId;
+  StreamKind kind = d->kind;
   if (kind == StreamKind::kVideo) {
-    d->codecName = s.video.codec;
+    if (d->codecName.empty()) d->codecName = s.video.codec;
     const uint8_t* record = s.privateData.data();
     if (Starts(id, "V_MPEG4/ISO/AVC")) {
       AvcVideoInfo avc = {};
@@ -718,10 +726,9 @@ void DescribeTrackStream(const MatroskaTrack& track, const TrackState& s) {
         DescribeAv1(av1, *d);
       }
     } else if (Starts(id, "V_VP9")) {
-      d->codec = "vp9";
       HdrSignals hdr;
       NoteContainerHdr(s, hdr);
-      DescribeHdr(hdr, *d);
+      if (s.hasColour || s.hasDolbyVision) DescribeHdr(hdr, *d);
     } else if (Starts(id, "V_MS/VFW/FOURCC")) {
       BitmapInfo bitmap = {};
       ParseBitmapInfo(record, s.privateSize, bitmap);
@@ -730,19 +737,18 @@ void DescribeTrackStream(const MatroskaTrack& track, const TrackState& s) {
     // The TrackEntry's size is the one the picture is shown at.
     if (s.video.width > 0) d->width = s.video.width;
     if (s.video.height > 0) d->height = s.video.height;
-    SetFrameRate(*d, s.video.frameRate);
+    if (!d->frameRateExact) SetFrameRate(*d, s.video.frameRate);
   } else if (kind == StreamKind::kAudio) {
-    d->codecName = s.audio.codec;
+    if (d->codecName.empty()) d->codecName = s.audio.codec;
     if (Starts(id, "A_MS/ACM")) {
       WaveFormat format = {};
       ParseWaveFormat(s.privateData.data(), s.privateSize, format);
       d->codec = WaveFormatCodecId(format.formatTag, s.audio.bitDepth);
     }
     if (Starts(id, "A_PCM/INT/LIT")) d->codec = WaveFormatCodecId(1, s.audio.bitDepth);
-    SetPositive(d->sampleRate, s.audio.sampleRate);
-    SetPositive(d->channels, s.audio.channels);
-    if (CodecHasSampleSize(d->codec)) SetPositive(d->bitsPerSample, s.audio.bitDepth);
-    SetPositive(d->bitRate, s.audio.bitRate);
+    if (!d->sampleRate) SetPositive(d->sampleRate, s.audio.sampleRate);
+    if (!d->channels) SetPositive(d->channels, s.audio.channels);
+    if (!d->bitsPerSample && CodecHasSampleSize(d->codec)) SetPositive(d->bitsPerSample, s.audio.bitDepth);
   }
 }
 
@@ -762,10 +768,9 @@ void DescribeTrack(FileReader& reader, const MatroskaInfo& info, const MatroskaT
     }
   }
   if (Starts(id, "S_")) summary.subtitles = true;
-  if (CountSubtitle(id, summary)) {
-    DescribeTrackStream(track, s);
-    return;
-  }
+  StreamDescription* stream = BeginTrackStream(track, s);
+  StreamTarget target(stream);
+  if (CountSubtitle(id, summary)) return;
 
   for (const MatroskaCodecRow& row : kMatroskaCodecs) {
     if (!Starts(id, row.codecId)) continue;
@@ -781,13 +786,12 @@ void DescribeTrack(FileReader& reader, const MatroskaInfo& info, const MatroskaT
       AddAudioLine(media, s.audio);
     }
     // After the codec units, which may complete s (a FLAC STREAMINFO, a VfW header).
-    DescribeTrackStream(track, s);
+    CompleteTrackStream(stream, s);
     return;
   }
   char line[kLineBytes];
   FormatText(line, sizeof line, "Unknown CodecID %s", id);
   AddExtraText(media, line);
-  DescribeTrackStream(track, s);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@ namespace probex {
 namespace {
 
 thread_local FileDescription* collecting = nullptr;
+thread_local StreamDescription* target = nullptr;
 
 }  // namespace
 
@@ -33,6 +34,22 @@ size_t StreamCount() { return collecting ? collecting->streams.size() : 0; }
 
 void DropStreamsFrom(size_t mark) {
   if (collecting && mark < collecting->streams.size()) collecting->streams.resize(mark);
+}
+
+StreamTarget::StreamTarget(StreamDescription* stream) : previous_(target) { target = stream; }
+
+StreamTarget::~StreamTarget() { target = previous_; }
+
+StreamDescription* TargetStream() { return collecting ? target : nullptr; }
+
+void SetChannels(StreamDescription& out, double channels) {
+  if (!std::isfinite(channels) || channels <= 0 || channels > 1024) return;
+  double whole = std::floor(channels);
+  bool lfe = channels - whole > 0.05;
+  out.channels = static_cast<int64_t>(whole) + (lfe ? 1 : 0);
+  if (!lfe && whole == 1) out.channelLayout = "mono";
+  else if (!lfe && whole == 2) out.channelLayout = "stereo";
+  else out.channelLayout = std::to_string(static_cast<int64_t>(whole)) + (lfe ? ".1" : ".0");
 }
 
 const char* StreamKindName(StreamKind kind) {

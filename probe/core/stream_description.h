@@ -76,6 +76,25 @@ FileDescription* CurrentFile();
 size_t StreamCount();
 void DropStreamsFrom(size_t mark);
 
+// The stream that codec units describe into while it lives: a container
+// names the stream, then hands the codec's bytes to the unit, whose line
+// renderer fills the codec's facts. nullptr (or no target) fills nothing.
+class StreamTarget {
+ public:
+  explicit StreamTarget(StreamDescription* stream);
+  ~StreamTarget();
+  StreamTarget(const StreamTarget&) = delete;
+  StreamTarget& operator=(const StreamTarget&) = delete;
+
+ private:
+  StreamDescription* previous_;
+};
+StreamDescription* TargetStream();
+
+// Channels as the codec units count them (5.1 for five and LFE) into
+// channels and layout ("mono", "stereo", "5.1").
+void SetChannels(StreamDescription& out, double channels);
+
 const char* StreamKindName(StreamKind kind);
 
 // A rate from a duration in whole nanoseconds or similar rounding

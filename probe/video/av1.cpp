@@ -1,6 +1,7 @@
 #include "av1.h"
 
 #include "nal_bits.h"
+#include "stream_description.h"
 
 namespace probex {
 
@@ -228,6 +229,10 @@ std::string Av1VideoText(const Av1VideoInfo& info) {
 }
 
 void FormatAv1Text(char* out, size_t size, const Av1VideoInfo& info, double frameRate, double bitRate) {
+  if (StreamDescription* s = TargetStream()) {
+    DescribeAv1(info, *s);
+    SetPositive(s->frameRate, frameRate);
+  }
   std::string profile = std::string(Av1ProfileName(info.profile)) + "@L" + Av1LevelText(info.levelIdx) + "@" +
                         (info.highTier ? "High" : "Main");
   FormatHdrVideoLine(out, size, "AV1", profile, info.width, info.height, info.bitDepth, Av1ChromaName(info),

@@ -6,6 +6,7 @@
 
 #include "../core/bits.h"
 #include "../core/templates.h"
+#include "../core/stream_description.h"
 #include "../core/text.h"
 
 namespace probex {
@@ -283,6 +284,7 @@ void AvcAspectText(char* out, size_t size, uint32_t aspectRatioIdc) {
 }
 
 void FormatAvcVideoText(char* out, size_t size, const AvcVideoInfo& info) {
+  if (StreamDescription* s = TargetStream()) DescribeAvc(info, *s);
   if (size == 0) return;
   Description d("AVC", "VIDEO");
   d.Set("#width#", "%d", info.width);

@@ -1,6 +1,7 @@
 #include "hevc.h"
 
 #include "nal_bits.h"
+#include "stream_description.h"
 
 namespace probex {
 
@@ -365,6 +366,10 @@ std::string HevcVideoText(const HevcVideoInfo& info) {
 }
 
 void FormatHevcText(char* out, size_t size, const HevcVideoInfo& info, double frameRate, double bitRate) {
+  if (StreamDescription* s = TargetStream()) {
+    DescribeHevc(info, *s);
+    SetPositive(s->frameRate, frameRate);
+  }
   std::string profile =
       HevcProfileName(info) + "@L" + HevcLevelText(info.levelIdc) + "@" + (info.highTier ? "High" : "Main");
   FormatHdrVideoLine(out, size, "HEVC", profile, info.width, info.height, info.bitDepthLuma,

@@ -5,6 +5,7 @@
 
 #include "../core/bits.h"
 #include "../core/templates.h"
+#include "../core/stream_description.h"
 #include "../core/text.h"
 
 namespace probex {
@@ -112,6 +113,7 @@ bool ParseMpegSequenceExtension(MpegVideoInfo& info, const uint8_t* bytes, size_
 }
 
 void FormatMpegVideoText(char* out, size_t size, const MpegVideoInfo& info) {
+  if (StreamDescription* s = TargetStream()) DescribeMpegVideo(info, *s);
   if (size == 0) return;
   bool mpeg2 = info.profile[0] != '\0';
   Description d("MPEG1/2", mpeg2 ? "MPEG2" : "MPEG1");

@@ -130,6 +130,12 @@ void FormatVp9Text(char* out, size_t size, const Vp9VideoInfo& info, uint32_t wi
   std::string profile = LineF("Profile %u", info.profile);
   if (info.level) profile += LineF("@L%u.%u", info.level / 10u, info.level % 10u);
   if (info.keyFrameSeen) width = info.renderWidth, height = info.renderHeight;
+  if (StreamDescription* s = TargetStream()) {
+    DescribeVp9(info, *s);
+    SetPositive(s->width, width);
+    SetPositive(s->height, height);
+    SetPositive(s->frameRate, frameRate);
+  }
   FormatHdrVideoLine(out, size, "VP9", profile, width, height, info.bitDepth, Vp9ChromaName(info), frameRate, bitRate,
                      info.hdr);
 }
