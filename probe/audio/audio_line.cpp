@@ -1,5 +1,7 @@
 #include "audio_line.h"
 
+#include "../containers/codec_ids.h"
+#include "stream_description.h"
 #include "templates.h"
 #include "text.h"
 
@@ -21,6 +23,15 @@ void FillAudioLine(char* out, size_t size, Description& d, const AudioStream& in
 }  // namespace
 
 void FormatAudioLine(char* out, size_t size, const char* section, const char* key, const AudioStream& info) {
+  // The plain line's numbers, where no codec unit gave its own.
+  if (StreamDescription* s = TargetStream()) {
+    if (s->codecName.empty()) s->codecName = info.codec;
+    if (!s->sampleRate) SetPositive(s->sampleRate, info.sampleRate);
+    if (!s->channels) SetChannels(*s, info.channels);
+    if (!s->bitsPerSample && (s->codec.empty() || CodecHasSampleSize(s->codec)))
+      SetPositive(s->bitsPerSample, info.bitDepth);
+    if (!s->bitRate) SetPositive(s->bitRate, info.bitRate);
+  }
   Description d(section, key);
   FillAudioLine(out, size, d, info, true);
 }

@@ -18,11 +18,13 @@
 #include "../core/file_reader.h"
 #include "../core/media_info.h"
 #include "../core/messages.h"
+#include "../core/stream_description.h"
 #include "../core/templates.h"
 #include "../core/text.h"
 #include "../video/mpeg_ps.h"
 #include "avi.h"
 #include "chunk_io.h"
+#include "codec_ids.h"
 
 namespace probex {
 
@@ -127,6 +129,8 @@ void WalkWave(MediaInfo& media, FileReader& reader, TagInfo& tags, const char* r
     audio.bitDepth = format.bitsPerSample;
     audio.channels = format.channels;
     audio.bitRate = format.avgBytesPerSec * 8.0;
+    if (StreamDescription* s = TargetStream())
+      s->codec = WaveFormatCodecId(static_cast<uint16_t>(payloadTag ? payloadTag : format.formatTag), format.bitsPerSample);
     char text[PROBEX_TEXT_BYTES] = {};
     FormatRiffAudioText(text, sizeof text, audio);
     AddAudioText(media, text);

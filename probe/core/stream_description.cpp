@@ -9,15 +9,29 @@ namespace {
 
 thread_local FileDescription* collecting = nullptr;
 thread_local StreamDescription* target = nullptr;
+// Lines without streams of their own: the facts for the next line, and
+// whether the analysis has added streams itself (then lines add none).
+thread_local StreamDescription* pending = nullptr;
+thread_local bool explicitStreams = false;
 
 }  // namespace
 
-StreamCollector::StreamCollector(FileDescription& into) : previous_(collecting) { collecting = &into; }
+StreamCollector::StreamCollector(FileDescription& into) : previous_(collecting) {
+  collecting = &into;
+  into.pending = StreamDescription();
+  pending = &into.pending;
+  explicitStreams = false;
+}
 
-StreamCollector::~StreamCollector() { collecting = previous_; }
+StreamCollector::~StreamCollector() {
+  collecting = previous_;
+  pending = previous_ ? &previous_->pending : nullptr;
+  explicitStreams = previous_ && !previous_->streams.empty();
+}
 
 StreamDescription* AddStream(StreamKind kind) {
   if (!collecting) return nullptr;
+  explicitStreams = true;
   collecting->streams.emplace_back();
   collecting->streams.back().kind = kind;
   return &collecting->streams.back();
@@ -30,6 +44,11 @@ StreamDescription* LastStream() {
 
 FileDescription* CurrentFile() { return collecting; }
 
+StreamDescription* StreamAt(size_t index) {
+  if (!collecting || index >= collecting->streams.size()) return nullptr;
+  return &collecting->streams[index];
+}
+
 size_t StreamCount() { return collecting ? collecting->streams.size() : 0; }
 
 void DropStreamsFrom(size_t mark) {
@@ -40,7 +59,19 @@ StreamTarget::StreamTarget(StreamDescription* stream) : previous_(target) { targ
 
 StreamTarget::~StreamTarget() { target = previous_; }
 
-StreamDescription* TargetStream() { return collecting ? target : nullptr; }
+StreamDescription* TargetStream() {
+  if (!collecting) return nullptr;
+  if (target) return target;
+  return explicitStreams ? nullptr : pending;
+}
+
+void TakePendingStream(StreamKind kind) {
+  if (!collecting || explicitStreams || !pending) return;
+  StreamDescription taken = std::move(*pending);
+  *pending = StreamDescription();
+  taken.kind = kind;
+  collecting->streams.push_back(std::move(taken));
+}
 
 void SetChannels(StreamDescription& out, double channels) {
   if (!std::isfinite(channels) || channels <= 0 || channels > 1024) return;

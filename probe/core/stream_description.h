@@ -48,6 +48,7 @@ struct StreamDescription {
 struct FileDescription {
   std::optional<double> bitRate;  // overall, bit/s
   std::vector<StreamDescription> streams;
+  StreamDescription pending;  // see TargetStream
 };
 
 // Collects the descriptions of one analysis on this thread while it lives;
@@ -69,6 +70,9 @@ StreamDescription* AddStream(StreamKind kind);
 // The description added last (nullptr when none or nobody collects): for the
 // codec unit that fills what its container began.
 StreamDescription* LastStream();
+// The description at index (a StreamCount taken before adding it), or
+// nullptr: for a container that fills a stream again later.
+StreamDescription* StreamAt(size_t index);
 // The file-level facts, or nullptr when nobody collects.
 FileDescription* CurrentFile();
 // Descriptions added since mark (a count from StreamCount) are dropped: for
@@ -89,7 +93,14 @@ class StreamTarget {
  private:
   StreamDescription* previous_;
 };
+// The named target; without one, while the analysis has added no stream of
+// its own, the description the next video or audio line will take (see
+// TakePendingStream): analyzers that only write lines still get streams.
 StreamDescription* TargetStream();
+// Called for each video or audio line an analyzer adds: unless the analysis
+// adds its streams itself, the line's stream joins the list with what the
+// codec units filled in since the last line.
+void TakePendingStream(StreamKind kind);
 
 // Channels as the codec units count them (5.1 for five and LFE) into
 // channels and layout ("mono", "stereo", "5.1").
