@@ -1,5 +1,6 @@
 // The ten exports and the JSON extension. Nothing may escape them: GetFileInfo turns any exception
 // into the record's error text.
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <string>
@@ -24,6 +25,17 @@ namespace {
 void WriteReport(const MediaInfo& info, char* out, const std::string& text) {
   char* at = info.errorText[0] != '\0' ? out : out + std::strlen(out);
   std::memcpy(at, text.c_str(), text.size() + 1);
+}
+
+// What the whole file says beside its streams. A file of no known format
+// has no streams; a still image's picture is an image, not video.
+void DescribeFileLevel(const MediaInfo& info, FileDescription& file) {
+  if (info.formatId == format::kUnknown || info.formatId == format::kUnopenable) file.streams.clear();
+  if (IsStillImage(info.formatId))
+    for (StreamDescription& s : file.streams)
+      if (s.kind == StreamKind::kVideo) s.kind = StreamKind::kImage;
+  if (info.duration > 0 && std::isfinite(info.duration) && info.fileSize > 0)
+    file.bitRate = static_cast<double>(info.fileSize) * 8 / info.duration;
 }
 
 }  // namespace
@@ -104,6 +116,7 @@ PROBEX_API int32_t PROBEX_CALL GetFileInfoJson(MediaInfo* info, char* out, int32
       StreamCollector collector(file);
       GetFileInfoAuto(info);
     }
+    DescribeFileLevel(*info, file);
     std::string text = AnalysisJson(*info, file, FormatShortName(info->formatId));
     if (text.size() >= static_cast<size_t>(INT32_MAX)) return 0;
     int32_t needed = static_cast<int32_t>(text.size() + 1);

@@ -38,4 +38,9 @@ const char* FormatShortName(int32_t formatId) {
   return "";
 }
 
+bool IsStillImage(int32_t formatId) {
+  return formatId == format::kBmp || formatId == format::kJpeg || formatId == format::kGif || formatId == format::kPng ||
+         formatId == format::kWebp;
+}
+
 }  // namespace probex

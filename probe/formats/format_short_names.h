@@ -8,5 +8,7 @@ namespace probex {
 
 // Empty for a FormatId without a container id (unknown, unopenable, playlists).
 const char* FormatShortName(int32_t formatId);
+// BMP, JPEG, GIF, PNG, WebP: one picture, no time.
+bool IsStillImage(int32_t formatId);
 
 }  // namespace probex
