@@ -131,8 +131,12 @@ void JsonWriter::Null() {
 }
 
 std::string ShortestDecimal(double value) {
-  char buffer[64];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  // Plain digits for the sizes and rates of media ("200000", not "2e+05").
+  char buffer[400];
+  double magnitude = std::fabs(value);
+  bool plain = magnitude == 0 || (magnitude >= 1e-6 && magnitude < 1e15);
+  auto [end, ec] = plain ? std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed)
+                         : std::to_chars(buffer, buffer + sizeof buffer, value);
   if (ec != std::errc()) return "null";
   return std::string(buffer, end);
 }
