@@ -65,6 +65,7 @@ struct TrackState {
   // What the typed description takes from the TrackEntry. Matroska's
   // defaults: language "eng", default flag set, forced flag clear.
   std::string language = "eng";
+  bool languageGiven = false;
   std::string languageBcp47;
   std::string name;
   bool flagDefault = true;
@@ -181,6 +182,7 @@ void ReadTrackElements(FileReader& reader, const MatroskaTrack& track, TrackStat
       }
       case kLanguageId:
         state.language = ReadElementText(reader, inside);
+        state.languageGiven = true;
         break;
       case kLanguageBcp47Id:
         state.languageBcp47 = ReadElementText(reader, inside);
@@ -695,7 +697,13 @@ StreamDescription* BeginTrackStream(const MatroskaTrack& track, const TrackState
   StreamDescription* d = AddStream(kind);
   if (!d) return nullptr;
   d->codec = MatroskaCodecId(id, n);
-  d->language = s.languageBcp47.empty() ? s.language : s.languageBcp47;
+  // The ISO 639-2 element (which muxers leave out for "eng"), as other tools
+  // show it; the BCP 47 one when it says more than a language (a region, a
+  // script) or names one that has no ISO 639-2 element here.
+  bool bcp47SaysMore = s.languageBcp47.find('-') != std::string::npos;
+  d->language = !s.languageBcp47.empty() && (bcp47SaysMore || (!s.languageGiven && s.languageBcp47.size() > 3))
+                    ? s.languageBcp47
+                    : s.language;
   d->title = s.name;
   d->isDefault = s.flagDefault;
   d->forced = s.flagForced;

@@ -350,7 +350,9 @@ void WalkMp4Track(FileReader& reader, Mp4Movie& movie, Mp4Track& track, MediaInf
                 uint32_t scale = track.mediaTimescale;
                 double length = b.U8(at) == 1 ? static_cast<double>(b.U64BE(at + 24)) : b.U32BE(at + 16);
                 if (scale) SetPositive(track.stream.duration, length / scale);
-                if (code != 0 && code != 0x7FFF) {
+                // Below 0x400 a Macintosh language code: 0 is English.
+                if (code == 0) track.stream.language = "eng";
+                if (code >= 0x400 && code != 0x7FFF) {
                   bool letters = true;
                   for (int i = 0; i < 3; ++i) letters = letters && language[i] >= 'a' && language[i] <= 'z';
                   if (letters) track.stream.language = language;
