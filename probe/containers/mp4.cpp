@@ -395,6 +395,8 @@ void WalkMp4Track(FileReader& reader, Mp4Movie& movie, Mp4Track& track, MediaInf
   track.bitRate = seconds > 0 ? static_cast<double>(track.totalBytes) * 8 / seconds : 0;
   track.frameRate = seconds > 0 ? static_cast<double>(track.sampleCount) / seconds : 0;
   if (!haveStsd) return;
+  // The codec units met in the sample description fill the track's own.
+  StreamTarget target(&track.stream);
   if (Is(track.handler, "vide")) {
     ParseMp4SampleDescription(stsd.data(), stsd.size(), kMp4Video, track, &reader);
   } else if (Is(track.handler, "soun")) {

@@ -431,7 +431,7 @@ void DescribeMp4Track(const Mp4Track& track, int kind, StreamDescription& out) {
   StreamKind kindOfStream = out.kind;
   out = track.stream;
   out.kind = kindOfStream;
-  out.codecName = kind == kMp4Video ? track.videoCodec : track.audioCodec;
+  if (out.codecName.empty()) out.codecName = kind == kMp4Video ? track.videoCodec : track.audioCodec;
   if (kind == kMp4Video) {
     if (track.hasMpegVideo) DescribeMpegVideo(track.mpegVideo, out);
     if (track.hasHevc) DescribeHevc(track.hevc, out);
@@ -442,8 +442,8 @@ void DescribeMp4Track(const Mp4Track& track, int kind, StreamDescription& out) {
     // The sample entry's depth counts all components (24 for 8-bit colour).
     if (!out.bitDepth && track.depth == 24) out.bitDepth = 8;
   } else {
-    SetPositive(out.sampleRate, track.sampleRate);
-    SetPositive(out.channels, track.channels);
+    if (!out.sampleRate) SetPositive(out.sampleRate, track.sampleRate);
+    if (!out.channels) SetPositive(out.channels, track.channels);
     if (out.codec.rfind("pcm", 0) == 0) SetPositive(out.bitsPerSample, track.bitsPerSample);
   }
 }
