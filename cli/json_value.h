@@ -5,7 +5,6 @@
 
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace probex_cli {
@@ -17,7 +16,10 @@ struct JsonValue {
   // kBool: "true" or "false".
   std::string text;
   std::vector<JsonValue> items;
-  std::vector<std::pair<std::string, JsonValue>> members;  // in document order
+  // An object's members in document order: keys[i] names values[i]. (Two
+  // lists: a pair holding the type being defined is not allowed.)
+  std::vector<std::string> keys;
+  std::vector<JsonValue> values;
 
   // nullptr when this is not an object or has no such key.
   const JsonValue* Find(std::string_view key) const;
