@@ -2,6 +2,8 @@
 # machine: missing packages are installed first.
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+WIN64_BUILD ?= build-win64
+WIN32_BUILD ?= build-win32
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 # make test runs each fuzz target this long, from a fixed seed.
@@ -14,10 +16,12 @@ PACKAGES += clang libclang-rt-14-dev llvm
 # The player: Qt 6, libmpv, OpenGL, a CJK font, and Xvfb for its window tests.
 PACKAGES += qt6-base-dev libqt6opengl6-dev qt6-qpa-plugins libmpv-dev libmpv2 libgl-dev \
   xvfb xauth dbus fonts-ipafont-gothic libtag1-dev ffmpeg desktop-file-utils appstream xdg-utils qt6-translations-l10n openbox x11-utils playerctl
+# probex.dll and probex.exe cross-built for Windows, and Wine to test them.
+PACKAGES += mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64 wine
 # What `make run` plays: the bundled video, else whatever sample there is.
 SAMPLE ?= $(firstword $(wildcard samples/sample.mp4) $(wildcard samples/*.mp4 samples/*.mkv samples/*.mp3) $(filter-out %.sh,$(wildcard samples/*)))
 
-.PHONY: all deps build asan-build test fuzz run clean
+.PHONY: all deps build asan-build dll test fuzz run clean
 
 all: build
 
@@ -46,8 +50,23 @@ $(ASAN_BUILD)/build.ninja:
 asan-build: deps $(ASAN_BUILD)/build.ninja
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
+# probex.dll (with probex.exe and the Windows test programs) for x86_64 and
+# i686; release code without debug information, as shipped.
+WIN_CMAKE = -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORTAQ_PLAYER=OFF \
+  "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG"
+$(WIN64_BUILD)/build.ninja:
+	cmake -S . -B $(WIN64_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake $(WIN_CMAKE)
+$(WIN32_BUILD)/build.ninja:
+	cmake -S . -B $(WIN32_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake $(WIN_CMAKE)
+
+dll: deps $(WIN64_BUILD)/build.ninja $(WIN32_BUILD)/build.ninja
+	cmake --build $(WIN64_BUILD) -j $(JOBS)
+	cmake --build $(WIN32_BUILD) -j $(JOBS)
+
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	$(MAKE) --no-print-directory dll
+	tests/win/run.sh $(WIN64_BUILD) $(WIN32_BUILD) $(BUILD)
 	$(MAKE) --no-print-directory asan-build
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 	FUZZ_SEED=1 FUZZ_FRESH=1 FUZZ_WORK=$(ASAN_BUILD)/fuzz-smoke fuzz/run.sh $(ASAN_BUILD) $(FUZZ_SMOKE_SECONDS)
@@ -64,4 +83,4 @@ run: build
 	fi
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(WIN64_BUILD) $(WIN32_BUILD)

@@ -1,8 +1,5 @@
 // probex: analyses media files through the library's exports and prints the
 // full report, the one-line summary or JSON.
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -19,12 +16,16 @@
 
 #include "fields.h"
 #include "json_value.h"
+#include "platform.h"
 #include "probex.h"
 #include "sjis.h"
 
 namespace fs = std::filesystem;
 using probex_cli::Cp932ToUtf8;
 using probex_cli::FieldSpec;
+using probex_cli::IsTerminal;
+using probex_cli::PathFromUtf8;
+using probex_cli::PathToUtf8;
 using probex_cli::Separator;
 
 namespace {
@@ -105,18 +106,12 @@ std::u16string Utf8ToUtf16(const std::string& s) {
   return out;
 }
 
-std::string ExecutableDirectory() {
-  std::error_code ec;
-  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  return ec ? std::string() : exe.parent_path().string() + "/";
-}
-
 // FORMAT.INI beside the program (build tree, portable copy), else the
 // installed data directory.
 std::string DefaultTemplateDirectory() {
-  std::string own = ExecutableDirectory();
+  std::string own = probex_cli::ExecutableDirectory();
   std::error_code ec;
-  if (!own.empty() && fs::exists(own + "FORMAT.INI", ec)) return own;
+  if (!own.empty() && fs::exists(PathFromUtf8(own + "FORMAT.INI"), ec)) return own;
   return VORTAQ_DATADIR;
 }
 
@@ -261,7 +256,7 @@ void CollectFolder(const fs::path& folder, bool recursive, std::vector<std::stri
   }
   std::sort(files.begin(), files.end());
   std::sort(folders.begin(), folders.end());
-  for (const fs::path& f : files) out.push_back(f.string());
+  for (const fs::path& f : files) out.push_back(PathToUtf8(f));
   if (recursive)
     for (const fs::path& d : folders) CollectFolder(d, true, out);
 }
@@ -353,8 +348,8 @@ class Progress {
   Progress(size_t total, bool forPrograms)
       : total_(total), start_(std::chrono::steady_clock::now()),
         // JSON or rows piped elsewhere are for programs: leave the terminal quiet.
-        enabled_(total >= kLongBatch && isatty(STDERR_FILENO) && !(forPrograms && !isatty(STDOUT_FILENO))),
-        sharesTerminal_(isatty(STDOUT_FILENO)) {}
+        enabled_(total >= kLongBatch && IsTerminal(stderr) && !(forPrograms && !IsTerminal(stdout))),
+        sharesTerminal_(IsTerminal(stdout)) {}
 
   // Before a result goes to stdout: a progress line on the same terminal
   // would run into it.
@@ -373,7 +368,7 @@ class Progress {
     double seconds = std::chrono::duration<double>(now - start_).count();
     char head[96];
     std::snprintf(head, sizeof head, "%zu/%zu files, %.0f files/s, ", done, total_, seconds > 0 ? done / seconds : 0.0);
-    std::string folder = fs::path(path).parent_path().string();
+    std::string folder = PathToUtf8(PathFromUtf8(path).parent_path());
     size_t room = Columns() > std::strlen(head) + 2 ? Columns() - std::strlen(head) - 2 : 0;
     if (folder.size() > room) {
       size_t cut = folder.size() - room;
@@ -391,11 +386,7 @@ class Progress {
     std::fflush(stderr);
     shown_ = false;
   }
-  static size_t Columns() {
-    winsize size{};
-    if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
-    return 80;
-  }
+  static size_t Columns() { return probex_cli::TerminalColumns(); }
 
   size_t total_;
   std::chrono::steady_clock::time_point start_, drawn_;
@@ -403,13 +394,13 @@ class Progress {
   bool shown_ = false;
 };
 
-int main(int argc, char** argv) {
+int probex_cli::RunCommand(int argc, char** argv) {
   Options options;
   bool done = false;
   if (int status = ParseArguments(argc, argv, options, done); status != 0 || done) return status;
 
   std::string templates = options.templates.empty() ? DefaultTemplateDirectory() : options.templates;
-  if (!templates.empty() && templates.back() != '/') templates += '/';
+  if (!templates.empty() && !probex_cli::IsSeparator(templates.back())) templates += probex_cli::kSeparator;
   std::u16string wideTemplates = Utf8ToUtf16(templates);
   if (SetPath(wideTemplates.c_str()) != 0) {
     std::fprintf(stderr, "probex: template folder path is too long: %s\n", templates.c_str());
@@ -420,8 +411,8 @@ int main(int argc, char** argv) {
   std::vector<std::string> files;
   for (const std::string& path : options.paths) {
     std::error_code ec;
-    if (fs::is_directory(path, ec))
-      CollectFolder(path, options.recursive, files);
+    if (fs::is_directory(PathFromUtf8(path), ec))
+      CollectFolder(PathFromUtf8(path), options.recursive, files);
     else
       files.push_back(path);
   }

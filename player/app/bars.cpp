@@ -1,5 +1,8 @@
 #include "bars.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace vortaq {
 
 double RateFromPosition(int position) { return position * 0.1; }
@@ -18,6 +21,27 @@ QString BalanceLabel(int position) {
 QString VolumeLabel(int position) {
   return QStringLiteral("Volume(%1%)").arg((position + 5000) / 50);
 }
+
+QString MutedVolumeLabel() { return QStringLiteral("Volume(Mute)"); }
+
+QString VolumeOsd(int position, bool muted) {
+  return muted ? QStringLiteral("Mute") : QStringLiteral("Volume: %1 %").arg((position + 5000) / 50);
+}
+
+QString SpeedOsd(int position) {
+  return position <= 0 ? QStringLiteral("Speed 0× (pause)")
+                       : QStringLiteral("Speed %1×").arg(RateFromPosition(position), 0, 'f', 1);
+}
+
+namespace {
+QString Clock(double seconds) {
+  if (!std::isfinite(seconds) || seconds < 0) seconds = 0;
+  const long long s = static_cast<long long>(std::min(seconds, 3.6e9));
+  return QString::asprintf("%02lld:%02lld:%02lld", s / 3600, s / 60 % 60, s % 60);
+}
+}  // namespace
+
+QString PositionOsd(double seconds, double duration) { return Clock(seconds) + QStringLiteral(" / ") + Clock(duration); }
 
 QString RepeatCaption(double seconds) { return QString::asprintf("%2.2f", seconds); }
 

@@ -11,6 +11,13 @@ double RateFromPosition(int position);
 QString RateLabel(int position);
 QString BalanceLabel(int position);
 QString VolumeLabel(int position);
+// The volume label while the sound is muted.
+QString MutedVolumeLabel();
+// The on-screen messages of the keys: "Volume: 80 %", "Mute", "Speed 1.3×",
+// "00:01:23 / 00:03:00".
+QString VolumeOsd(int position, bool muted);
+QString SpeedOsd(int position);
+QString PositionOsd(double seconds, double duration);
 // "%2.2f" of a section repeat position in seconds.
 QString RepeatCaption(double seconds);
 // Opacity (of 255) of translucency level 0 (off), 1 (25%), 2 (50%), 3 (75%).

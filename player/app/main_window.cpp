@@ -15,6 +15,7 @@
 #include <QTableView>
 #include <QUrl>
 #include <QWheelEvent>
+#include <QWindow>
 #include <QDir>
 #include <QColorDialog>
 #include <QComboBox>
@@ -24,7 +25,9 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
@@ -44,6 +47,7 @@
 #include "texts.h"
 #include "playlist/playlist_table_model.h"
 #include "playlist/playlist_window.h"
+#include "ui/desktop_font.h"
 #include "ui/hint_window.h"
 
 // The icon lives in the player's static library: its resources need a call.
@@ -80,7 +84,7 @@ TVRTQ_MAIN::TVRTQ_MAIN(MainWindowOptions options, QWidget* parent)
   AppHint->setObjectName(QStringLiteral("AppHint"));
   AppHint->SetBGColor(Qt::green);
   AppHint->SetBrushColor(QColor(0, 0, 0x80));
-  QFont font(QStringLiteral("Tahoma"));
+  QFont font = DesktopFont(QStringLiteral("Tahoma"));
   font.setPixelSize(11);
   AppHint->SetFont(font, Qt::white);
   AppHint->SetPenColor(Qt::white);
@@ -105,6 +109,9 @@ TVRTQ_MAIN::TVRTQ_MAIN(MainWindowOptions options, QWidget* parent)
   CreateTray();
   idleTimer_->setInterval(50);
   connect(idleTimer_, &QTimer::timeout, this, &TVRTQ_MAIN::ApplicationIdle);
+  settingsTimer_ = new QTimer(this);
+  settingsTimer_->setInterval(2000);
+  connect(settingsTimer_, &QTimer::timeout, this, &TVRTQ_MAIN::SaveSettingsIfChanged);
 }
 
 TVRTQ_MAIN::~TVRTQ_MAIN() {
@@ -204,6 +211,19 @@ void TVRTQ_MAIN::CreateControls() {
   connect(B_Prev, &QPushButton::clicked, this, &TVRTQ_MAIN::B_PrevClick);
   connect(B_Next, &QPushButton::clicked, this, &TVRTQ_MAIN::B_NextClick);
 
+  // Every control says what it is: the analysis hint is the picture's.
+  CB_MovieSize->setToolTip(QStringLiteral("画面サイズ"));
+  B_Option->setToolTip(QStringLiteral("AutoStart / AutoRepeat"));
+  for (QLabel* label : {L_Rate, L_Balance, L_Volume}) label->setToolTip(QStringLiteral("ダブルクリックで元に戻します"));
+  SC_Rate->setToolTip(QStringLiteral("再生速度 ( [ と ] )"));
+  SC_Balance->setToolTip(QStringLiteral("左右のバランス"));
+  SC_Volume->setToolTip(QStringLiteral("音量 ( 9 と 0、M で消音 )"));
+  B_RepeatStart->setToolTip(QStringLiteral("区間リピートの開始位置: クリックで今の位置にします"));
+  B_RepeatEnd->setToolTip(QStringLiteral("区間リピートの終了位置: クリックで今の位置にします"));
+  C_Repeat->setToolTip(QStringLiteral("区間リピート: 開始位置から終了位置までを繰り返します"));
+  B_Prev->setToolTip(QStringLiteral("前のファイル (Page Up)"));
+  B_Next->setToolTip(QStringLiteral("次のファイル (Page Down)"));
+
   // Keys belong to the window, never to a control that happened to be first:
   // Space would open the size list and the arrows would resize the window.
   for (QWidget* control : GB->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
@@ -301,6 +321,10 @@ void TVRTQ_MAIN::CreateMenu() {
   S_StopScreenSaver = AddItem(option, "S_StopScreenSaver", texts::menu::kStopScreenSaver,
                               &TVRTQ_MAIN::S_StopScreenSaverClick, {}, true);
   AddItem(option, "S_SeekLeftRight", texts::menu::kSeekLeftRight, &TVRTQ_MAIN::S_SeekLeftRightClick);
+  S_Osd = option->addAction(texts::menu::kOsd);
+  S_Osd->setObjectName(QStringLiteral("S_Osd"));
+  S_Osd->setCheckable(true);
+  S_Osd->setChecked(true);
   option->addSeparator();
   AddItem(option, "S_Kanren", texts::menu::kKanren, &TVRTQ_MAIN::S_KanrenClick);
 
@@ -360,7 +384,13 @@ void TVRTQ_MAIN::FormFirstShow() {
   CreatePlayList(s.playList);
   CreateSeek(s.seek);
 
-  instance_ = new InstanceServer([this](const QString& path) { Open(path); }, this);
+  instance_ = new InstanceServer(
+      [this](const QString& path) {
+        Open(path);
+        // The user asked for this file: the window comes to the front.
+        BringToFront();
+      },
+      this);
   instance_->Listen(s.exec ? QStringLiteral("VRTQ") : QStringLiteral("VRTQ_NoMultiRun"));
 
   Layout();
@@ -381,9 +411,11 @@ void TVRTQ_MAIN::FormFirstShow() {
       const int pos = s.resumePos;
       const bool play = s.resumeState == MediaPlayerControl::kPlaying;
       WMP64->SetAutoStart(false);
-      Open(s.resumeFileName, [this, autoStart, pos, play](const OpenAnalysis&) {
+      const bool paused = s.resumeState == MediaPlayerControl::kPaused;
+      Open(s.resumeFileName, [this, autoStart, pos, play, paused](const OpenAnalysis&) {
         WMP64->SetCurrentPosition(pos);
         if (play) WMP64->Play();
+        else if (paused) WMP64->Pause();  // paused where it was, and said so
         WMP64->SetAutoStart(autoStart);
       });
     }
@@ -393,6 +425,7 @@ void TVRTQ_MAIN::FormFirstShow() {
   started_ = true;
   B_Dummy->setFocus();
   idleTimer_->start();
+  settingsTimer_->start();
   if (startupGuard_.End()) close();
 }
 
@@ -427,6 +460,7 @@ void TVRTQ_MAIN::ApplyMainSettings(const MainSettings& s) {
   WMP64->SetSeekStep(step_);
   openDir_ = s.dir;
   S_TransMain->setChecked(s.transMain);
+  S_Osd->setChecked(s.osd);
   if (s.transWindow >= 1 && s.transWindow <= 3) ChooseTranslucency(s.transWindow);
 }
 
@@ -460,6 +494,7 @@ MainSettings TVRTQ_MAIN::CurrentMainSettings() const {
   s.stopScreenSaver = S_StopScreenSaver->isChecked();
   s.seekLeftRight = step_;
   s.dir = openDir_;
+  s.osd = S_Osd->isChecked();
   if (PlayList) s.playList = PlayList->isVisible();
   if (Seek) s.seek = Seek->isVisible();
   return s;
@@ -479,6 +514,7 @@ void TVRTQ_MAIN::closeEvent(QCloseEvent* event) {
   }
   closing_ = true;
   idleTimer_->stop();
+  settingsTimer_->stop();
   // An analysis under way uses the library and the session; its answer is
   // dropped once it is back.
   openPool_.clear();
@@ -504,17 +540,30 @@ void TVRTQ_MAIN::closeEvent(QCloseEvent* event) {
   PlayList->SaveList();
   // Only our own inhibition goes; the user's screen saver settings stay theirs.
   screenSaver_.Release();
-  settings_.Update([this, &s](IniFile& ini) {
-    WriteMainSettings(ini, s);
-    PlayList->WriteSettings(ini);
-    Seek->Save(ini);
-  });
+  StoreSettings(s, false);
   session_.TakeBackMarks();
   PlayList->close();
   Seek->hide();
   if (tray_) tray_->hide();
   if (instance_) instance_->Close();
   event->accept();
+}
+
+void TVRTQ_MAIN::StoreSettings(const MainSettings& s, bool onlyIfChanged) {
+  auto edit = [this, &s](IniFile& ini) {
+    WriteMainSettings(ini, s);
+    PlayList->WriteSettings(ini);
+    Seek->Save(ini);
+  };
+  if (onlyIfChanged) settings_.UpdateIfChanged(edit);
+  else settings_.Update(edit);
+}
+
+void TVRTQ_MAIN::SaveSettingsIfChanged() {
+  // Full screen and its way back keep the place from before; a window in
+  // between would store the screen's corner.
+  if (!started_ || closing_ || fatalStart_ || restoreTo_) return;
+  StoreSettings(CurrentMainSettings(), true);
 }
 
 // ---- Files ----
@@ -542,6 +591,15 @@ void TVRTQ_MAIN::Open(const QString& path, std::function<void(const OpenAnalysis
 }
 
 void TVRTQ_MAIN::FinishOpen(const OpenAnalysis& a, const std::function<void(const OpenAnalysis&)>& then) {
+  if (!a.problem.isEmpty()) {
+    // Nothing of the previous file stays: caption, hint and picture go.
+    setWindowTitle(titleCopy_);
+    setToolTip(QString());
+    ShowErrorLater(this, texts::CannotOpen(a.name.isEmpty() ? DisplayPath(a.path) : a.name, a.problem),
+                   texts::kPlayerError);
+    if (then) then(a);
+    return;
+  }
   if (a.playlist) {
     setWindowTitle(titleCopy_);
     emit PlaylistFileOpened(a.path, a.formatId);
@@ -604,7 +662,11 @@ void TVRTQ_MAIN::S_CopyDetailClick() {
 void TVRTQ_MAIN::S_VersionClick() {
   // Off for good, tick included, so that the box is not hidden behind us.
   if (S_AlwaysOnTop->isChecked()) S_AlwaysOnTop->trigger();
-  ShowInformation(this, QStringLiteral("%1\nlibprobex.so %2").arg(texts::kApplicationTitle)
+  // The title keeps its designed form; here the name and version read apart.
+  QString title = texts::kApplicationTitle;
+  title.replace(QRegularExpression(QStringLiteral("^Vortaq(?=\\d)")), QStringLiteral("Vortaq "));
+  ShowInformation(this, QStringLiteral("%1\nbuild %2\nlibprobex.so %3")
+                            .arg(title, QStringLiteral(VORTAQ_VERSION))
                             .arg(binding_.version(), 6, 10, QLatin1Char('0')),
                   QStringLiteral("バージョン情報"));
 }
@@ -643,7 +705,15 @@ void TVRTQ_MAIN::Layout() {
   in.gbHeight = GB->height();
   in.hideControls = S_HideControl->isChecked();
   in.defaultSize = defaultSize_;
-  const LayoutResult r = ComputeLayout(in);
+  if (in.choice != MovieSize::kFullScreen) windowedChoice_ = in.choice;
+  LayoutResult r = ComputeLayout(in);
+  // Without the controls a small picture would cut the menu bar down to "»":
+  // the control takes the menu's width, the picture centred in it.
+  const int menuWidth = menuBar()->sizeHint().width();
+  if (in.hideControls && in.choice != MovieSize::kFullScreen && r.client.width < menuWidth) {
+    r.control.width += menuWidth - r.client.width;
+    r.client.width = menuWidth;
+  }
   GB->move(r.gbLeft, GB->y());
   body_->setFixedSize(r.client.width, r.client.height);
   B_Dummy->hide();
@@ -659,7 +729,8 @@ void TVRTQ_MAIN::Layout() {
     if (!inFullScreen_) beforeFullScreen_ = QRect(NormalPosition(), geometry().size());
     keepBeforeFullScreen_ = true;
     PlaceClient(QPoint(in.monitor.left, in.monitor.top));
-    SelectMovieSize(MovieSize::kScreen4);
+    // The list shows the size that leaving full screen goes back to.
+    SelectMovieSize(windowedChoice_);
     fullScreenLaidOut_ = true;
     WMP64->SetDisplaySize(MediaPlayerControl::kFullScreen);
     return;
@@ -879,15 +950,19 @@ bool TVRTQ_MAIN::FormKeyDown(QKeyEvent* key) {
     ToggleFullScreen();
     return true;
   }
-  if (mods != Qt::NoModifier) {
-    if (mods == Qt::ControlModifier && (k == Qt::Key_Left || k == Qt::Key_Right)) return true;
-    return false;  // menu shortcuts and the like
+  if ((k == Qt::Key_Left || k == Qt::Key_Right) && (mods == Qt::NoModifier || mods == Qt::ControlModifier)) {
+    // They act when released, with the modifiers they were pressed with:
+    // letting Ctrl go a hair early must still step 60 s.
+    arrowPressMods_ = mods;
+    arrowPressed_ = true;
+    return true;
   }
+  if (mods != Qt::NoModifier) return false;  // menu shortcuts and the like
   switch (k) {
     case Qt::Key_F: ToggleFullScreen(); return true;
     case Qt::Key_Escape:
       if (WMP64->DisplaySize() == MediaPlayerControl::kFullScreen) {
-        SelectMovieSize(MovieSize::kScreen4);
+        SelectMovieSize(windowedChoice_);
         WMP64->SetDisplaySize(MediaPlayerControl::kDefaultSize);
       }
       return true;
@@ -897,18 +972,25 @@ bool TVRTQ_MAIN::FormKeyDown(QKeyEvent* key) {
       else if (state == MediaPlayerControl::kPlaying) WMP64->Pause();
       return true;
     }
-    case Qt::Key_1: ChooseSize(MovieSize::kX1); return true;
-    case Qt::Key_2: ChooseSize(MovieSize::kX2); return true;
-    case Qt::Key_3: ChooseSize(MovieSize::kHalf); return true;
-    case Qt::Key_4: ChooseSize(MovieSize::kScreen16); return true;
-    case Qt::Key_5: ChooseSize(MovieSize::kScreen4); return true;
-    case Qt::Key_6: ChooseSize(MovieSize::kScreen2); return true;
+    case Qt::Key_1: ChooseSizeByKey(MovieSize::kX1); return true;
+    case Qt::Key_2: ChooseSizeByKey(MovieSize::kX2); return true;
+    case Qt::Key_3: ChooseSizeByKey(MovieSize::kHalf); return true;
+    case Qt::Key_4: ChooseSizeByKey(MovieSize::kScreen16); return true;
+    case Qt::Key_5: ChooseSizeByKey(MovieSize::kScreen4); return true;
+    case Qt::Key_6: ChooseSizeByKey(MovieSize::kScreen2); return true;
     // The keys of the mpv family, where they clash with none of the above.
-    case Qt::Key_BracketLeft: SC_Rate->setValue(SC_Rate->value() - 1); return true;
-    case Qt::Key_BracketRight: SC_Rate->setValue(SC_Rate->value() + 1); return true;
-    case Qt::Key_M: WMP64->engineClient()->SetMute(!WMP64->engineClient()->muted()); return true;
-    case Qt::Key_9: SC_Volume->setValue(SC_Volume->value() - 250); return true;
-    case Qt::Key_0: SC_Volume->setValue(SC_Volume->value() + 250); return true;
+    case Qt::Key_BracketLeft:
+    case Qt::Key_BracketRight:
+      SC_Rate->setValue(SC_Rate->value() + (k == Qt::Key_BracketLeft ? -1 : 1));
+      Osd(SpeedOsd(SC_Rate->value()));
+      return true;
+    case Qt::Key_M:
+      WMP64->engineClient()->SetMute(!WMP64->engineClient()->muted());
+      UpdateVolumeLabel();
+      Osd(VolumeOsd(SC_Volume->value(), WMP64->engineClient()->muted()));
+      return true;
+    case Qt::Key_9:
+    case Qt::Key_0: ChangeVolumeBy(k == Qt::Key_9 ? -250 : 250); return true;
     case Qt::Key_Period: WMP64->engineClient()->FrameStep(1); return true;
     case Qt::Key_Comma: WMP64->engineClient()->FrameStep(-1); return true;
     case Qt::Key_PageUp: B_PrevClick(); return true;
@@ -921,8 +1003,13 @@ bool TVRTQ_MAIN::FormKeyDown(QKeyEvent* key) {
 
 bool TVRTQ_MAIN::FormKeyUp(QKeyEvent* key) {
   const int k = key->key();
-  const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+  Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
   if (k != Qt::Key_Left && k != Qt::Key_Right) return false;
+  if (arrowPressed_) {
+    mods = arrowPressMods_;
+    // Auto-repeat sends a release before each repeated press.
+    if (!key->isAutoRepeat()) arrowPressed_ = false;
+  }
   if (mods != Qt::NoModifier && mods != Qt::ControlModifier) return false;
   const int seconds = mods == Qt::ControlModifier ? kLongStep : step_;
   StepBy(k == Qt::Key_Left ? -seconds : seconds);
@@ -936,6 +1023,7 @@ void TVRTQ_MAIN::StepBy(int seconds) {
   const double duration = WMP64->Duration();
   if (duration > 0 && target > duration) target = duration;
   WMP64->SetCurrentPosition(target);
+  Osd(PositionOsd(target, duration));
 }
 
 void TVRTQ_MAIN::ChooseSize(MovieSize size) {
@@ -943,9 +1031,28 @@ void TVRTQ_MAIN::ChooseSize(MovieSize size) {
   Layout();
 }
 
+void TVRTQ_MAIN::ChooseSizeByKey(MovieSize size) {
+  ChooseSize(size);
+  Osd(CB_MovieSize->itemText(static_cast<int>(size)));
+}
+
+void TVRTQ_MAIN::ChangeVolumeBy(int step) {
+  SC_Volume->setValue(SC_Volume->value() + step);
+  Osd(VolumeOsd(SC_Volume->value(), WMP64->engineClient()->muted()));
+}
+
+void TVRTQ_MAIN::Osd(const QString& text) {
+  if (S_Osd->isChecked() && !WMP64->FileName().isEmpty()) WMP64->engineClient()->ShowText(text);
+}
+
+void TVRTQ_MAIN::UpdateVolumeLabel() {
+  const MpvEngine* engine = WMP64->engineClient();
+  L_Volume->setText(engine && engine->muted() ? MutedVolumeLabel() : VolumeLabel(SC_Volume->value()));
+}
+
 void TVRTQ_MAIN::ToggleFullScreen() {
   if (WMP64->DisplaySize() == MediaPlayerControl::kFullScreen) {
-    SelectMovieSize(MovieSize::kScreen4);
+    SelectMovieSize(windowedChoice_);
     WMP64->SetDisplaySize(MediaPlayerControl::kDefaultSize);
     return;
   }
@@ -1010,6 +1117,14 @@ void TVRTQ_MAIN::ToggleFromTray() {
   tray_->hide();
   WMP64->setFocus();
   B_Dummy->setFocus();
+}
+
+void TVRTQ_MAIN::BringToFront() {
+  if (closing_) return;
+  if (!isVisible() && tray_) ToggleFromTray();
+  setWindowState(windowState() & ~Qt::WindowMinimized);
+  raise();
+  activateWindow();
 }
 
 void TVRTQ_MAIN::changeEvent(QEvent* event) {
@@ -1097,12 +1212,7 @@ void TVRTQ_MAIN::ConnectMpris() {
   mpris_.SetPositionSource([this] {
     return WMP64->FileName().isEmpty() ? 0 : static_cast<qint64>(WMP64->CurrentPosition() * 1e6);
   });
-  connect(&mpris_, &MprisService::RaiseRequested, this, [this] {
-    if (!isVisible() && tray_) ToggleFromTray();
-    setWindowState(windowState() & ~Qt::WindowMinimized);
-    raise();
-    activateWindow();
-  });
+  connect(&mpris_, &MprisService::RaiseRequested, this, &TVRTQ_MAIN::BringToFront);
   connect(&mpris_, &MprisService::QuitRequested, this, &QWidget::close, Qt::QueuedConnection);
   connect(&mpris_, &MprisService::PlayRequested, WMP64, &MediaPlayerControl::Play);
   connect(&mpris_, &MprisService::PauseRequested, WMP64, &MediaPlayerControl::Pause);
@@ -1119,6 +1229,9 @@ void TVRTQ_MAIN::ConnectMpris() {
   connect(&mpris_, &MprisService::OpenUriRequested, this, [this](const QString& uri) {
     const QUrl url(uri);
     Open(url.isLocalFile() ? url.toLocalFile() : uri);
+  });
+  connect(&mpris_, &MprisService::RateRequested, this, [this](double rate) {
+    SC_Rate->setValue(std::max(1, static_cast<int>(std::lround(rate * 10))));
   });
   connect(&mpris_, &MprisService::VolumeRequested, this, [this](double volume) {
     SC_Volume->setValue(VolumeBarFromPercent(static_cast<int>(std::lround(volume * 100))));
@@ -1155,6 +1268,10 @@ void TVRTQ_MAIN::UpdateMpris() {
   const bool hasFile = !WMP64->FileName().isEmpty();
   mpris_.SetCapabilities(listed, listed, hasFile && WMP64->Duration() > 0);
   mpris_.SetVolume(PercentFromVolumeBar(SC_Volume->value()) / 100.0);
+  // The bar's lowest position pauses: the slowest speed is the next one.
+  const double slowest = RateFromPosition(1);
+  mpris_.SetRate(std::max(slowest, RateFromPosition(SC_Rate->value())), slowest,
+                 std::max(slowest, RateFromPosition(SC_Rate->maximum())));
   if (!hasFile) return;
   switch (WMP64->PlayState()) {
     case MediaPlayerControl::kPlaying: mpris_.SetStatus(MprisService::Status::Playing); break;
@@ -1175,8 +1292,8 @@ void TVRTQ_MAIN::S_SeekLeftRightClick() {
   if (S_AlwaysOnTop->isChecked()) S_AlwaysOnTop->trigger();
   if (qEnvironmentVariable("VORTAQ_MESSAGES") == QLatin1String("stderr")) return;
   bool ok = false;
-  const QString text = QInputDialog::getText(this, texts::kStepCaption, texts::kStepPrompt,
-                                             QLineEdit::Normal, QString::number(step_), &ok);
+  const QString text = AskText(this, texts::kStepCaption, texts::kStepPrompt,
+                                             QString::number(step_), &ok);
   if (!ok) return;
   SetStepFromText(text);
 }
@@ -1193,14 +1310,38 @@ bool TVRTQ_MAIN::SetStepFromText(const QString& text) {
 }
 
 void TVRTQ_MAIN::OpenSideFile(const QString& name) {
-  QDesktopServices::openUrl(QUrl::fromLocalFile(QDir(options_.programDir).filePath(name)));
+  const QString path = QDir(options_.programDir).filePath(name);
+  // Without a viewer for text files the click would do nothing visible.
+  if (QFileInfo::exists(path) && QDesktopServices::openUrl(QUrl::fromLocalFile(path))) return;
+  ShowInformation(this,
+                  QFileInfo::exists(path) ? QStringLiteral("%1 を開くプログラムが見つかりません。\n%2").arg(name, path)
+                                          : QStringLiteral("%1 が見つかりません。\n(%2)").arg(name, path),
+                  QStringLiteral("情報"));
 }
 
 void TVRTQ_MAIN::S_ReadmeClick() { OpenSideFile(QStringLiteral("README.TXT")); }
 void TVRTQ_MAIN::S_HistoryClick() { OpenSideFile(QStringLiteral("HISTORY.TXT")); }
 void TVRTQ_MAIN::S_FormatClick() { OpenSideFile(QStringLiteral("FORMAT.TXT")); }
 
-void TVRTQ_MAIN::S_KeysClick() { ShowInformation(this, texts::kKeyList, texts::menu::kKeysCaption); }
+void TVRTQ_MAIN::S_KeysClick() {
+  // A table: one alignment for every row, and no line broken inside a word.
+  QString html = QStringLiteral("<table cellspacing=0 cellpadding=2>");
+  for (const QString& line : texts::kKeyList.split(QLatin1Char('\n'))) {
+    const QString key = line.section(QLatin1Char('\t'), 0, 0), action = line.section(QLatin1Char('\t'), 1);
+    html += QStringLiteral("<tr><td style='white-space:pre; padding-right:16px'>%1</td><td style='white-space:pre'>%2</td></tr>")
+                .arg(key.toHtmlEscaped(), action.toHtmlEscaped());
+  }
+  html += QStringLiteral("</table>");
+  if (qEnvironmentVariable("VORTAQ_MESSAGES") == QLatin1String("stderr")) {
+    ShowInformation(this, texts::kKeyList, texts::menu::kKeysCaption);
+    return;
+  }
+  auto* box = new QMessageBox(QMessageBox::Information, texts::menu::kKeysCaption, html, QMessageBox::Ok, this);
+  box->setObjectName(QStringLiteral("KeyList"));
+  box->setTextFormat(Qt::RichText);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->open();
+}
 
 // ---- Options ----
 
@@ -1215,10 +1356,19 @@ void TVRTQ_MAIN::B_OptionClick() {
 
 void TVRTQ_MAIN::S_AlwaysOnTopClick() {
   const bool on = S_AlwaysOnTop->isChecked();
+  Qt::WindowFlags flags = windowFlags();
+  flags.setFlag(Qt::WindowStaysOnTopHint, on);
+  if (QWindow* native = windowHandle(); native && testAttribute(Qt::WA_WState_Created)) {
+    // Told to the window manager in place: re-creating the native window would
+    // take the picture's surface away while it plays.
+    overrideWindowFlags(flags);
+    native->setFlags(flags);
+    return;
+  }
   // Changing window flags hides the window: keep its place and visibility.
   const QPoint at = pos();
   const bool visible = isVisible();
-  setWindowFlag(Qt::WindowStaysOnTopHint, on);
+  setWindowFlags(flags);
   move(at);
   if (visible) show();
 }
@@ -1243,7 +1393,7 @@ void TVRTQ_MAIN::SC_BalanceChange() {
 
 void TVRTQ_MAIN::SC_VolumeChange() {
   WMP64->SetVolume(SC_Volume->value());
-  L_Volume->setText(VolumeLabel(SC_Volume->value()));
+  UpdateVolumeLabel();
 }
 
 void TVRTQ_MAIN::L_RateDblClick() { SC_Rate->setValue(10); }
@@ -1265,6 +1415,15 @@ bool TVRTQ_MAIN::eventFilter(QObject* watched, QEvent* event) {
     }
     return QMainWindow::eventFilter(watched, event);
   }
+  if (type == QEvent::ToolTip) {
+    // The analysis hint belongs to the picture and the title area: over the
+    // controls and the control's strip a widget without a hint shows none.
+    auto* widget = qobject_cast<QWidget*>(watched);
+    QWidget* strip = WMP64->findChild<QWidget*>(QStringLiteral("Strip"));
+    if (widget && widget->toolTip().isEmpty() &&
+        (widget == GB || GB->isAncestorOf(widget) || widget == strip || (strip && strip->isAncestorOf(widget))))
+      return true;
+  }
   if (type == QEvent::MouseButtonPress && watched == body_) {
     // A click on the window body gives the keys back to the window.
     if (!tray_ || !tray_->isVisible()) {
@@ -1275,7 +1434,7 @@ bool TVRTQ_MAIN::eventFilter(QObject* watched, QEvent* event) {
   if (type == QEvent::Wheel && watched != SC_Volume && qobject_cast<QWidget*>(watched) &&
       watched->objectName() == QLatin1String("Picture")) {
     const int notches = static_cast<QWheelEvent*>(event)->angleDelta().y() / 120;
-    if (notches != 0) SC_Volume->setValue(SC_Volume->value() + notches * 250);
+    if (notches != 0) ChangeVolumeBy(notches * 250);
     return true;
   }
   if (type == QEvent::MouseButtonDblClick) {
@@ -1316,7 +1475,10 @@ void TVRTQ_MAIN::C_RepeatClick() {
 // ---- Idle pass ----
 
 void TVRTQ_MAIN::ApplicationIdle() {
-  if (PlayList) PlayList->UpdateFocusPanel();
+  if (PlayList) {
+    PlayList->UpdateFocusPanel();
+    PlayList->SetPlayingPath(WMP64->FileName());
+  }
   UpdateMpris();
   if (WMP64->FileName().isEmpty()) return;
   if (WMP64->Volume() != SC_Volume->value()) SC_Volume->setValue(std::max(-5000, WMP64->Volume()));

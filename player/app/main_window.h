@@ -168,10 +168,17 @@ class TVRTQ_MAIN : public QMainWindow {
   void CreateTray();
   bool TrayUsable() const;
   void ToggleFromTray();
+  // Shown, not minimised, raised and active (a hand-over, MPRIS Raise).
+  void BringToFront();
   bool FormKeyDown(QKeyEvent* key);
   bool FormKeyUp(QKeyEvent* key);
   void StepBy(int seconds);
   void ChooseSize(MovieSize size);
+  void ChooseSizeByKey(MovieSize size);
+  void ChangeVolumeBy(int step);
+  // A short message over the picture, unless switched off.
+  void Osd(const QString& text);
+  void UpdateVolumeLabel();
   void ToggleFullScreen();
   void OpenSideFile(const QString& name);
   void ApplyMainSettings(const MainSettings& s);
@@ -193,6 +200,10 @@ class TVRTQ_MAIN : public QMainWindow {
   void AnnounceTrack(const QString& path);
   void UpdateTrackNames();
   void UpdateMpris();
+  // The settings as they are now, into the file: at the close, and every few
+  // seconds when something changed, so that a crash or a kill keeps them.
+  void StoreSettings(const MainSettings& s, bool onlyIfChanged);
+  void SaveSettingsIfChanged();
 
   MainWindowOptions options_;
   QString titleCopy_;
@@ -202,11 +213,14 @@ class TVRTQ_MAIN : public QMainWindow {
   bool closing_ = false;
   bool started_ = false;
   int step_ = 5;
+  Qt::KeyboardModifiers arrowPressMods_;  // of the last Left/Right press
+  bool arrowPressed_ = false;
   Size defaultSize_{300, 146};
   double repeatStart_ = 0, repeatEnd_ = 0;
   bool endOfFile_ = false;
   bool fullScreenLaidOut_ = false;
   bool inFullScreen_ = false;
+  MovieSize windowedChoice_ = MovieSize::kX1;  // the size chosen before full screen
   QRect beforeFullScreen_;
   bool keepBeforeFullScreen_ = false;  // taken before the move to the corner
   std::optional<QPoint> restoreTo_;  // where leaving full screen puts us back
@@ -228,6 +242,7 @@ class TVRTQ_MAIN : public QMainWindow {
   QStringList urlHistory_;  // the open-location history, oldest first
   static constexpr int kLongStep = 60;
   QTimer* idleTimer_ = nullptr;
+  QTimer* settingsTimer_ = nullptr;
   // The links are fixed at start; closes that come meanwhile wait for it.
   StartupCloseGuard startupGuard_;
   QThreadPool openPool_;
@@ -268,6 +283,7 @@ class TVRTQ_MAIN : public QMainWindow {
   QAction* S_MSN = nullptr;
   QAction* S_Skype = nullptr;
   QAction* S_StopScreenSaver = nullptr;
+  QAction* S_Osd = nullptr;
   QAction* S_TransOff = nullptr;
   QAction* S_Trans25 = nullptr;
   QAction* S_Trans50 = nullptr;

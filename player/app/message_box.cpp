@@ -1,5 +1,8 @@
 #include "message_box.h"
 
+#include <QInputDialog>
+#include <algorithm>
+
 #include <QApplication>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -71,5 +74,17 @@ bool Confirm(QWidget* owner, const QString& text) {
 }
 
 QString LastMessage() { return g_last; }
+
+QString AskText(QWidget* owner, const QString& caption, const QString& label, const QString& text, bool* ok) {
+  QInputDialog dialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  dialog.setWindowTitle(caption);
+  dialog.setLabelText(label);
+  dialog.setTextValue(text);
+  const QFontMetrics metrics(dialog.font());
+  dialog.resize(std::clamp(metrics.horizontalAdvance(text) + 80, 420, 900), dialog.sizeHint().height());
+  const bool accepted = dialog.exec() == QDialog::Accepted;
+  if (ok) *ok = accepted;
+  return accepted ? dialog.textValue() : QString();
+}
 
 }  // namespace vortaq

@@ -16,6 +16,9 @@ void ShowInformation(QWidget* owner, const QString& text, const QString& caption
 void ShowErrorLater(QWidget* owner, const QString& text, const QString& caption);
 // "確認" with Yes and No, No being the default; true for Yes.
 bool Confirm(QWidget* owner, const QString& text);
+// A one-line question: a dialog without a maximise button whose field is wide
+// enough for long file names. *ok says whether it was answered.
+QString AskText(QWidget* owner, const QString& caption, const QString& label, const QString& text, bool* ok);
 
 // The last text shown through these functions (for tests).
 QString LastMessage();

@@ -47,7 +47,9 @@ TVRTQ_OPENURL::TVRTQ_OPENURL(const QStringList& history, QWidget* parent) : QDia
   C_URL->setEditable(true);
   C_URL->setInsertPolicy(QComboBox::NoInsert);
   C_URL->setMinimumWidth(360);
-  C_URL->addItems(history);
+  // Unused history slots are stored empty; they are no choice to offer.
+  for (const QString& address : history)
+    if (!address.trimmed().isEmpty()) C_URL->addItem(address);
   C_URL->setEditText(QStringLiteral("http://"));
   auto* ok = new QPushButton(QStringLiteral("OK"), this);
   ok->setObjectName(QStringLiteral("B_Ok"));

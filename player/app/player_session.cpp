@@ -12,6 +12,15 @@ namespace vortaq {
 OpenAnalysis PlayerSession::Analyse(const QString& path, bool checkExt) const {
   OpenAnalysis out;
   out.path = path;
+  // A missing file, a folder or one without permission: said in plain words,
+  // not in the engine's ("unrecognized file format", "loading failed").
+  if (!path.contains(QLatin1String("://"))) {
+    out.problem = FileProblem(path);
+    if (!out.problem.isEmpty()) {
+      out.name = DisplayPath(QFileInfo(path).fileName());
+      return out;
+    }
+  }
   MediaInfo info;
   const bool analysed = binding_->Detect(path, checkExt, &info);
   QString report;

@@ -17,6 +17,7 @@ struct OpenAnalysis {
   bool playlist = false;
   QString name;        // the file name as shown to people
   QString hint;        // "[name]\r\n" + the full report
+  QString problem;     // why a local file cannot be played at all ("" when it can)
 };
 
 class PlayerSession {

@@ -49,7 +49,11 @@ TVRTQ_SEEK::TVRTQ_SEEK(QWidget* parent) : QWidget(parent, Qt::Window) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 4);
   layout->addWidget(SC);
+  // The bar takes no focus of its own: the window's keys reach it through us.
+  SC->setFocusPolicy(Qt::StrongFocus);
+  setFocusProxy(SC);
   SC->installEventFilter(this);
+  installEventFilter(this);
   connect(SC, &QScrollBar::actionTriggered, this, &TVRTQ_SEEK::SC_Scroll);
   connect(SC, &QScrollBar::sliderReleased, this, [this] { emit SeekRequested(SC->value()); });
   connect(SC, &QScrollBar::valueChanged, this, &TVRTQ_SEEK::SC_Change);
@@ -114,7 +118,7 @@ void TVRTQ_SEEK::SC_Change(int value) { setWindowTitle(SeekCaption(value, durati
 
 bool TVRTQ_SEEK::eventFilter(QObject* watched, QEvent* event) {
   // The arrows move playback by the step, not the bar by its line.
-  if (watched == SC && event->type() == QEvent::KeyPress) {
+  if ((watched == SC || watched == this) && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Left || key == Qt::Key_Right) {
       emit StepRequested(key == Qt::Key_Left ? -1 : 1);

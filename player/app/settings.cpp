@@ -72,6 +72,7 @@ MainSettings ReadMainSettings(const IniFile& ini) {
   s.playList = b("PlayList", s.playList);
   s.seek = b("Seek", s.seek);
   s.dir = t("Dir");
+  s.osd = b("OSD", s.osd);
   return s;
 }
 
@@ -111,6 +112,7 @@ void WriteMainSettings(IniFile& ini, const MainSettings& s) {
   b("PlayList", s.playList);
   b("Seek", s.seek);
   t("Dir", s.dir);
+  b("OSD", s.osd);
 }
 
 int VolumeBarFromPercent(int percent) { return percent * 50 - 5000; }

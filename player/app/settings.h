@@ -46,6 +46,8 @@ struct MainSettings {
   bool waTrack = false;
   bool msn = false;
   bool skype = false;
+  // Short on-screen messages of the engine for seeks, volume, speed and size.
+  bool osd = true;
   int seekLeftRight = 5;
   bool playList = false;
   bool seek = false;
@@ -82,6 +84,17 @@ class SettingsFile {
     if (!Reload(&ini)) return false;
     edit(ini);
     return Store(ini);
+  }
+  // The same, but the file is written only when the edit changed it: for
+  // saves that run every few seconds.
+  template <typename Edit>
+  bool UpdateIfChanged(Edit edit) {
+    if (!writable_) return false;
+    IniFile ini;
+    if (!Reload(&ini)) return false;
+    const QByteArray before = ini.ToBytes();
+    edit(ini);
+    return ini.ToBytes() == before || Store(ini);
   }
   const IniFile& ini() const { return ini_; }
   const QString& path() const { return path_; }

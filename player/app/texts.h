@@ -36,6 +36,11 @@ inline QString OpenFailed(const QString& fileName, const QString& detail) {
   return QStringLiteral("%1\nを開けませんでした。\n\n(mpv: %2)").arg(fileName, detail);
 }
 
+// A local file that cannot be read at all, with the reason in words.
+inline QString CannotOpen(const QString& fileName, const QString& reason) {
+  return QStringLiteral("%1\nを開けませんでした。\n\n(%2)").arg(fileName, reason);
+}
+
 inline const QString kOpenDialogTitle = QStringLiteral("なんか開く");
 // Each name keeps its designed pattern text; the pattern that Qt applies is the
 // last group (every file, dotted or not), hidden with HideNameFilterDetails.
@@ -76,7 +81,7 @@ inline const QString kFileClose = QStringLiteral("閉じる(&C)");
 inline const QString kExit = QStringLiteral("終了(&X)");
 inline const QString kView = QStringLiteral("表示(&V)");
 inline const QString kAlwaysOnTop = QStringLiteral("常に最前面に表示(&T)");
-inline const QString kHideControl = QStringLiteral("コントロール非表示(&C)");
+inline const QString kHideControl = QStringLiteral("コントロール非表示(&H)");
 inline const QString kPlayList = QStringLiteral("プレイリスト(&P)");
 inline const QString kTrans = QStringLiteral("半透明");
 inline const QString kTransOff = QStringLiteral("オフ");
@@ -104,8 +109,9 @@ inline const QString kProperty = QStringLiteral("プロパティ(&P)");
 inline const QString kSeek = QStringLiteral("拡大鏡(&Z)");
 inline const QString kNoTaskTray = QStringLiteral("タスクトレイアイコンを使用しない(&I)");
 inline const QString kNoTaskTrayPopup = QStringLiteral("タスクトレイのバルーンヘルプを使用しない(&B)");
-inline const QString kStopScreenSaver = QStringLiteral("実行中はスクリーンセーバー停止(&S)");
+inline const QString kStopScreenSaver = QStringLiteral("実行中はスクリーンセーバー停止(&V)");
 inline const QString kSeekLeftRight = QStringLiteral("カーソルキー移動量(&C)");
+inline const QString kOsd = QStringLiteral("画面にメッセージを表示(&D)");
 inline const QString kKanren = QStringLiteral("関連付け(&X)");
 inline const QString kReadme = QStringLiteral("Readme.txt参照(&R)");
 inline const QString kHistory = QStringLiteral("History.txt参照(&H)");

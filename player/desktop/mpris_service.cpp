@@ -65,8 +65,8 @@ class MprisPlayerAdaptor : public QDBusAbstractAdaptor {
   Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2.Player")
   Q_PROPERTY(QString PlaybackStatus READ PlaybackStatus)
   Q_PROPERTY(double Rate READ Rate WRITE SetRate)
-  Q_PROPERTY(double MinimumRate READ Rate)
-  Q_PROPERTY(double MaximumRate READ Rate)
+  Q_PROPERTY(double MinimumRate READ MinimumRate)
+  Q_PROPERTY(double MaximumRate READ MaximumRate)
   Q_PROPERTY(QVariantMap Metadata READ Metadata)
   Q_PROPERTY(double Volume READ Volume WRITE SetVolume)
   Q_PROPERTY(qlonglong Position READ Position)
@@ -81,8 +81,14 @@ class MprisPlayerAdaptor : public QDBusAbstractAdaptor {
     connect(service, &MprisService::Seeked, this, &MprisPlayerAdaptor::Seeked);
   }
   QString PlaybackStatus() const { return service_->statusText(); }
-  double Rate() const { return 1.0; }
-  void SetRate(double) {}
+  double Rate() const { return service_->rate(); }
+  double MinimumRate() const { return service_->minimumRate(); }
+  double MaximumRate() const { return service_->maximumRate(); }
+  void SetRate(double v) {
+    // 0 is no rate: clients pause through Pause.
+    if (std::isfinite(v) && v > 0)
+      emit service_->RateRequested(std::clamp(v, service_->minimumRate(), service_->maximumRate()));
+  }
   QVariantMap Metadata() const { return service_->metadata(); }
   double Volume() const { return service_->volume(); }
   void SetVolume(double v) {
@@ -221,6 +227,19 @@ void MprisService::SetStatus(Status status) {
   if (status == status_) return;
   status_ = status;
   Changed(QString::fromLatin1(kPlayer), {{"PlaybackStatus", statusText()}});
+}
+
+void MprisService::SetRate(double rate, double minimum, double maximum) {
+  if (!(minimum > 0) || !(maximum >= minimum) || !std::isfinite(rate)) return;
+  rate = std::clamp(rate, minimum, maximum);
+  QVariantMap changed;
+  if (rate != rate_) changed.insert("Rate", rate);
+  if (minimum != minimumRate_) changed.insert("MinimumRate", minimum);
+  if (maximum != maximumRate_) changed.insert("MaximumRate", maximum);
+  rate_ = rate;
+  minimumRate_ = minimum;
+  maximumRate_ = maximum;
+  if (!changed.isEmpty()) Changed(QString::fromLatin1(kPlayer), changed);
 }
 
 void MprisService::SetVolume(double volume) {

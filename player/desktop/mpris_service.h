@@ -44,6 +44,8 @@ class MprisService : public QObject {
   void ClearTrack();
   void SetStatus(Status status);
   void SetVolume(double volume);  // 0..1
+  // The playback speed and its range (all above 0; a pause is a status).
+  void SetRate(double rate, double minimum, double maximum);
   void SetCapabilities(bool canGoNext, bool canGoPrevious, bool canSeek);
   // A jump in position that was not the normal flow of playback.
   void NotifySeeked(qint64 positionUs);
@@ -53,6 +55,9 @@ class MprisService : public QObject {
   QVariantMap metadata() const { return metadata_; }
   qint64 position() const { return position_ ? position_() : 0; }
   double volume() const { return volume_; }
+  double rate() const { return rate_; }
+  double minimumRate() const { return minimumRate_; }
+  double maximumRate() const { return maximumRate_; }
   bool hasTrack() const { return !metadata_.isEmpty(); }
   bool canGoNext() const { return canGoNext_; }
   bool canGoPrevious() const { return canGoPrevious_; }
@@ -73,6 +78,8 @@ class MprisService : public QObject {
   void PositionRequested(qint64 positionUs);
   void OpenUriRequested(const QString& uri);
   void VolumeRequested(double volume);
+  // Already within the range.
+  void RateRequested(double rate);
   // The D-Bus signal Seeked (relayed by the player adaptor).
   void Seeked(qint64 positionUs);
 
@@ -92,6 +99,7 @@ class MprisService : public QObject {
   qint64 length_ = 0;
   quint64 trackSerial_ = 0;
   double volume_ = 1.0;
+  double rate_ = 1.0, minimumRate_ = 1.0, maximumRate_ = 1.0;
   bool canGoNext_ = false, canGoPrevious_ = false, canSeek_ = false;
 };
 

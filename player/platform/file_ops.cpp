@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace vortaq {
 
@@ -60,5 +61,33 @@ qint64 RegularFileSize(const QString& path) {
 }
 
 bool RemoveFile(const QString& path) { return unlink(LocalFromPath(path).constData()) == 0; }
+
+QString FileErrorText(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR: return QStringLiteral("ファイルが見つかりません");
+    case EISDIR: return QStringLiteral("フォルダです");
+    case EACCES:
+    case EPERM: return QStringLiteral("アクセス権がありません");
+    case EEXIST:
+    case ENOTEMPTY: return QStringLiteral("同じ名前のファイルが既にあります");
+    case EROFS: return QStringLiteral("書き込みできない場所です");
+    case ENAMETOOLONG: return QStringLiteral("名前が長すぎます");
+    case EXDEV: return QStringLiteral("別のドライブへは名前の変更で移せません");
+    case EBUSY: return QStringLiteral("使用中です");
+    default: return QString::fromLocal8Bit(strerror(error));
+  }
+}
+
+QString FileProblem(const QString& path) {
+  const QByteArray local = LocalFromPath(path);
+  struct stat st;
+  if (stat(local.constData(), &st) != 0) return FileErrorText(errno);
+  if (S_ISDIR(st.st_mode)) return FileErrorText(EISDIR);
+  const int fd = open(local.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return FileErrorText(errno);
+  close(fd);
+  return QString();
+}
 
 }  // namespace vortaq

@@ -27,4 +27,10 @@ bool PathExists(const QString& path);
 qint64 RegularFileSize(const QString& path);
 bool RemoveFile(const QString& path);
 
+// What keeps a file from being read, in words for people ("" when it can be
+// opened): not found, a folder, no permission. By the name's own bytes.
+QString FileProblem(const QString& path);
+// The words for a failed file operation's errno.
+QString FileErrorText(int error);
+
 }  // namespace vortaq

@@ -104,6 +104,7 @@ MediaPlayerControl::MediaPlayerControl(QWidget* parent, EngineOptions options)
   });
   connect(engine_, &MpvEngine::LoadFailed, this, [this](const QString& detail, const QString& path) {
     if (path == fileName_ && !engine_->loaded()) stopped_ = true;
+    if (surface_) surface_->requestUpdate();
     UpdateStrip();
     emit Error(detail, path);
   });
@@ -138,6 +139,9 @@ MediaPlayerControl::MediaPlayerControl(QWidget* parent, EngineOptions options)
     connect(surface_, &MpvVideoSurface::DragEvent, this, [this](QEvent* event) {
       QCoreApplication::sendEvent(window(), event);
     });
+    // Whoever watches the picture widget for the wheel sees it there.
+    connect(surface_, &MpvVideoSurface::WheelEvent, this,
+            [this](QEvent* event) { QCoreApplication::sendEvent(picture_, event); });
   } else {
     picture_ = new QWidget(this);
   }
@@ -160,13 +164,19 @@ MediaPlayerControl::MediaPlayerControl(QWidget* parent, EngineOptions options)
   timeLabel_ = new QLabel(QStringLiteral("0:00 / 0:00"), strip_);
   timeLabel_->setObjectName(QStringLiteral("TimeLabel"));
   for (QPushButton* b : {playButton_, stopButton_}) b->setFocusPolicy(Qt::NoFocus);
+  playButton_->setToolTip(QStringLiteral("再生 / 一時停止 (Space)"));
+  stopButton_->setToolTip(QStringLiteral("停止"));
+  positionBar_->setToolTip(QStringLiteral("再生位置"));
   positionBar_->setFocusPolicy(Qt::NoFocus);
   auto* column = new QVBoxLayout(strip_);
   column->setContentsMargins(6, 6, 6, 6);
   column->addWidget(positionBar_);
   auto* row = new QHBoxLayout;
   for (QPushButton* b : {playButton_, stopButton_}) {
-    b->setFixedWidth(44);
+    // Narrower in a small window (x0.5 of a small picture) rather than cut off.
+    b->setMinimumWidth(20);
+    b->setMaximumWidth(44);
+    b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     row->addWidget(b);
   }
   row->addStretch(1);
@@ -227,6 +237,8 @@ void MediaPlayerControl::SetFileName(const QString& path) {
     loadPending_ = false;
     stopped_ = true;
     engine_->Unload();
+    // The last picture would stay until something else is drawn.
+    if (surface_) surface_->requestUpdate();
     SetOpenState(kClosed);
     UpdateStrip();
     return;
@@ -338,7 +350,12 @@ int MediaPlayerControl::PlayState() const {
 
 void MediaPlayerControl::Play() {
   if (fileName_.isEmpty()) return;
-  if (engine_->loaded() && engine_->eofReached()) engine_->SeekTo(0);
+  // At the end the file starts again from here: a repeated file left to the
+  // engine's own loop jumps back to 0 but stalls, playing nothing once
+  // unpaused; one seeked onto its end while paused has no end reported yet.
+  const double duration = Duration();
+  if (engine_->loaded() && (engine_->eofReached() || (duration > 0 && CurrentPosition() >= duration - 0.05)))
+    engine_->SeekTo(0);
   stopped_ = false;
   loadPaused_ = false;
   if (rate_ > 0) engine_->SetPause(false);
@@ -347,6 +364,9 @@ void MediaPlayerControl::Play() {
 
 void MediaPlayerControl::Pause() {
   if (fileName_.isEmpty()) return;
+  // From stopped too: the file is then paused where it stands.
+  stopped_ = false;
+  loadPaused_ = true;
   engine_->SetPause(true);
   UpdateStrip();
 }

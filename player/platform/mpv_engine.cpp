@@ -1,5 +1,7 @@
 #include "mpv_engine.h"
 
+#include <dlfcn.h>
+
 #include <malloc.h>
 #include <mpv/client.h>
 
@@ -54,6 +56,9 @@ constexpr std::pair<const char*, const char*> kFixedOptions[] = {
     {"stop-screensaver", "no"},
     // The sound server lists the stream under the program's own name.
     {"audio-client-name", "Vortaq"},
+    // Decoding is in software: no probing of GPU decoders (which prints
+    // "Cannot load libcuda.so.1" on every machine without NVIDIA's driver).
+    {"gpu-hwdec-interop", "no"},
 };
 
 void SetOption(mpv_handle* mpv, const char* name, const QString& value) {
@@ -82,13 +87,30 @@ int64_t IntValue(const mpv_node* node) {
   return node && node->format == MPV_FORMAT_INT64 ? node->u.int64 : 0;
 }
 
+// ALSA prints every failed probe of a missing card to stderr; the engine
+// says in its own log when no sound output works.
+void SilentAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietAlsa() {
+  // Only when the engine brought the library in: never loaded for this.
+  void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_NOLOAD);
+  if (!alsa) return;
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  if (auto set = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"))) set(SilentAlsaError);
+  dlclose(alsa);
+}
+
 }  // namespace
 
 MpvEngine::MpvEngine(const EngineOptions& options, bool renderApi, QObject* parent)
     : QObject(parent) {
   // The engine refuses to start under a locale whose decimal point is not '.'.
   std::setlocale(LC_NUMERIC, "C");
+  // The sound server's client library prints its configuration warnings to
+  // stderr; the engine reports a sound output that fails in its own log.
+  if (qEnvironmentVariableIsEmpty("PIPEWIRE_DEBUG")) qputenv("PIPEWIRE_DEBUG", "0");
   mpv_ = mpv_create();
+  QuietAlsa();
   if (!mpv_) {
     error_ = QStringLiteral("mpv_create failed");
     return;
@@ -96,7 +118,9 @@ MpvEngine::MpvEngine(const EngineOptions& options, bool renderApi, QObject* pare
   QString vo = options.videoOutput.isEmpty() ? QStringLiteral("null") : options.videoOutput;
   if (renderApi) vo = QStringLiteral("libmpv");
   SetOption(mpv_, "vo", vo);
-  if (!options.audioOutput.isEmpty()) SetOption(mpv_, "ao", options.audioOutput);
+  // The desktop's sound servers, then the card itself: the engine's further
+  // fallbacks (JACK, OpenAL, SDL) only fill stderr with their own probing.
+  SetOption(mpv_, "ao", options.audioOutput.isEmpty() ? QStringLiteral("pipewire,pulse,alsa") : options.audioOutput);
   if (options.untimed) SetOption(mpv_, "untimed", QStringLiteral("yes"));
   for (const auto& [name, value] : kFixedOptions) mpv_set_option_string(mpv_, name, value);
   // The engine's own log, for finding where time goes (tools/measure_player.py).
@@ -192,6 +216,10 @@ void MpvEngine::SetBalanceFilter(const QByteArray& filter) {
 void MpvEngine::SetLoopFile(bool endless) {
   const char* value = endless ? "inf" : "no";
   if (mpv_) mpv_set_property_async(mpv_, 0, "loop-file", MPV_FORMAT_STRING, &value);
+}
+
+void MpvEngine::ShowText(const QString& text, int milliseconds) {
+  Command({"show-text", text.toUtf8(), QByteArray::number(milliseconds)});
 }
 
 void MpvEngine::SetMute(bool on) {

@@ -44,6 +44,8 @@ class MpvEngine : public QObject {
   void SetBalanceFilter(const QByteArray& filter);  // empty: none
   void SetLoopFile(bool endless);
   void SetMute(bool on);
+  // A short message over the picture (the engine's OSD), for milliseconds.
+  void ShowText(const QString& text, int milliseconds = 1500);
   // One picture forward (1) or back (-1), paused there.
   void FrameStep(int direction);
   // The engine's own screen saver switch, alongside ours on the session bus.

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QOpenGLContext>
+#include <QPlatformSurfaceEvent>
 
 namespace vortaq {
 
@@ -68,8 +69,26 @@ bool MpvVideoSurface::Initialize() {
     return false;
   }
   mpv_render_context_set_update_callback(render_, OnRenderUpdate, this);
+  // Freeing the old context switched the picture off; the track comes back.
+  if (!restoreVideo_.isEmpty()) {
+    mpv_set_property_string(mpv_, "vid", restoreVideo_.constData());
+    restoreVideo_.clear();
+  }
   emit Ready();
   return true;
+}
+
+void MpvVideoSurface::ReleaseBeforeSurfaceGoes() {
+  if (!render_) return;
+  // The engine disables video with its render context: remember the track.
+  if (char* vid = mpv_get_property_string(mpv_, "vid")) {
+    restoreVideo_ = QByteArray(vid);
+    mpv_free(vid);
+  }
+  if (restoreVideo_.isEmpty() || restoreVideo_ == "no") restoreVideo_ = "auto";
+  const bool current = context_ && context_->makeCurrent(this);
+  FreeRenderContext();
+  if (current) context_->doneCurrent();
 }
 
 void MpvVideoSurface::exposeEvent(QExposeEvent*) {
@@ -79,12 +98,23 @@ void MpvVideoSurface::exposeEvent(QExposeEvent*) {
 
 bool MpvVideoSurface::event(QEvent* event) {
   switch (event->type()) {
+    case QEvent::PlatformSurface:
+      // Re-creating the native window (window flags, some full-screen
+      // switches, another screen) takes the surface away under the renderer:
+      // free it while the surface still exists, make it anew at the next expose.
+      if (static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() ==
+          QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed)
+        ReleaseBeforeSurfaceGoes();
+      return QWindow::event(event);
     case QEvent::UpdateRequest:
       Render();
       return true;
     case QEvent::Leave:
       emit Left();
       return QWindow::event(event);
+    case QEvent::Wheel:
+      emit WheelEvent(event);
+      return true;
     case QEvent::DragEnter:
     case QEvent::DragMove:
     case QEvent::DragLeave:
@@ -97,7 +127,7 @@ bool MpvVideoSurface::event(QEvent* event) {
 }
 
 void MpvVideoSurface::Render() {
-  if (!render_ || !isExposed() || !context_->makeCurrent(this)) return;
+  if (!render_ || !handle() || !isExposed() || !context_->makeCurrent(this)) return;
   const qreal ratio = devicePixelRatio();
   mpv_opengl_fbo fbo{static_cast<int>(context_->defaultFramebufferObject()), static_cast<int>(width() * ratio),
                      static_cast<int>(height() * ratio), 0};

@@ -4,6 +4,7 @@
 // as an OpenGL widget inside a raster window needs.
 #pragma once
 
+#include <QByteArray>
 #include <QPoint>
 #include <QWindow>
 
@@ -28,6 +29,8 @@ class MpvVideoSurface : public QWindow {
   void Left();
   // Drags and drops over the picture, for the window that takes them.
   void DragEvent(QEvent* event);
+  // The wheel over the picture, for the widget that stands for it.
+  void WheelEvent(QEvent* event);
 
  protected:
   void exposeEvent(QExposeEvent* event) override;
@@ -42,10 +45,12 @@ class MpvVideoSurface : public QWindow {
   bool Initialize();
   void Render();
   void FreeRenderContext();
+  void ReleaseBeforeSurfaceGoes();
 
   mpv_handle* mpv_;
   QOpenGLContext* context_ = nullptr;
   mpv_render_context* render_ = nullptr;
+  QByteArray restoreVideo_;  // the track to select again once rendering is back
 };
 
 // Whether the platform can give the surface an OpenGL context at all (the

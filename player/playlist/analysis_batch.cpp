@@ -1,10 +1,11 @@
 #include "analysis_batch.h"
 
+#include <dirent.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QSet>
 #include <QThread>
@@ -15,6 +16,7 @@
 #include <mutex>
 
 #include "list_formats.h"
+#include "platform/local_path.h"
 #include "probex_binding.h"
 
 namespace vortaq::playlist {
@@ -28,24 +30,41 @@ constexpr auto kDrainBudget = std::chrono::milliseconds(15);
 
 QString FileNameOf(const QString& path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
 
-void ScanInto(const QString& folder, bool recursive, QSet<QString>& seen, QStringList& out) {
-  const QString canonical = QFileInfo(folder).canonicalFilePath();
-  if (canonical.isEmpty() || seen.contains(canonical)) return;
+void ScanInto(const QString& folder, bool recursive, QSet<QByteArray>& seen, QStringList& out) {
+  // Names are bytes: QDir would drop or alter those that are no UTF-8, and
+  // they play from the command line, so they are listed as they are.
+  const QByteArray local = LocalFromPath(folder);
+  char* real = realpath(local.constData(), nullptr);
+  if (!real) return;
+  const QByteArray canonical(real);
+  free(real);
+  if (seen.contains(canonical)) return;
   seen.insert(canonical);
-  const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-  QDirIterator files(folder, QDir::Files | QDir::Hidden | QDir::System);
-  while (files.hasNext()) out << prefix + files.nextFileInfo().fileName();
+  DIR* dir = opendir(local.constData());
+  if (!dir) return;
+  const QByteArray prefix = local.endsWith('/') ? local : local + '/';
+  std::vector<QByteArray> files, folders;
+  while (const dirent* e = readdir(dir)) {
+    const QByteArray name(e->d_name);
+    if (name == "." || name == "..") continue;
+    struct stat st;
+    if (stat((prefix + name).constData(), &st) != 0) continue;  // a dangling link
+    if (S_ISDIR(st.st_mode)) folders.push_back(prefix + name);
+    else if (S_ISREG(st.st_mode)) files.push_back(prefix + name);
+  }
+  closedir(dir);
+  // Name order by the bytes, as the command lists a folder.
+  std::sort(files.begin(), files.end());
+  std::sort(folders.begin(), folders.end());
+  for (const QByteArray& f : files) out << PathFromLocal(f);
   if (!recursive) return;
-  QDirIterator dirs(folder, QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-  QStringList subfolders;
-  while (dirs.hasNext()) subfolders << prefix + dirs.nextFileInfo().fileName();
-  for (const QString& sub : subfolders) ScanInto(sub, recursive, seen, out);
+  for (const QByteArray& sub : folders) ScanInto(PathFromLocal(sub), recursive, seen, out);
 }
 
 }  // namespace
 
 QStringList ScanFolder(const QString& folder, bool recursive) {
-  QSet<QString> seen;
+  QSet<QByteArray> seen;
   QStringList out;
   ScanInto(folder, recursive, seen, out);
   return out;
@@ -130,7 +149,7 @@ void Analyse(const ProbexBinding& binding, Slot& slot) {
   if (IsListFormat(info->formatId)) {
     // Lists that name each other would be read without end.
     if (slot.lists.contains(path)) return;
-    if (const ListFormat* format = FindListFormat(info->formatId)) {
+    if (const ListFormat* format = ListFormatForFile(path, FindListFormat(info->formatId))) {
       ListContents contents;
       format->read(path, &contents);
       slot.listEntries = std::move(contents.entries);

@@ -23,8 +23,9 @@ class ProbexBinding;
 
 namespace vortaq::playlist {
 
-// The files of folder in the order the file system gives them, then, when
-// recursive, those of each subfolder the same way; hidden files included.
+// The files of folder in name order (by their bytes), then, when recursive,
+// those of each subfolder the same way; hidden files and names that are not
+// UTF-8 included.
 // A folder reached twice through links is scanned once.
 QStringList ScanFolder(const QString& folder, bool recursive);
 

@@ -185,6 +185,8 @@ QByteArray FormatForeignList(ForeignKind kind, const Entries& entries, const QSt
   return LocalFromPath(text);
 }
 
+QString SniffListText(QByteArrayView head) { return DecodeList(ForeignKind::kPlain, head); }
+
 QString ReadPlsList(const QString& f, ListContents* out) { return ReadWith(ForeignKind::kPls, f, out); }
 QString ReadPlainList(const QString& f, ListContents* out) { return ReadWith(ForeignKind::kPlain, f, out); }
 QString ReadZplList(const QString& f, ListContents* out) { return ReadWith(ForeignKind::kZpl, f, out); }

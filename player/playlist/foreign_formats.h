@@ -19,6 +19,10 @@ enum class ForeignKind { kPls, kPlain, kZpl, kM3u, kM3u8 };
 QStringList ParseForeignList(ForeignKind kind, const QByteArray& bytes, const QString& folder);
 QByteArray FormatForeignList(ForeignKind kind, const Entries& entries, const QString& folder);
 
+// The first bytes of a list as text, whatever their encoding, for telling
+// the formats apart.
+QString SniffListText(QByteArrayView head);
+
 QString ReadPlsList(const QString& listFile, ListContents* out);
 QString ReadPlainList(const QString& listFile, ListContents* out);
 QString ReadZplList(const QString& listFile, ListContents* out);

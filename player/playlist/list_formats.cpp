@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include "foreign_formats.h"
 #include "own_format.h"
@@ -47,6 +48,42 @@ int ListFormatCount() { return static_cast<int>(std::size(kFormats)); }
 
 bool IsListFormat(int formatId) {
   return formatId >= probex::format::kPlaylistVrtql && formatId <= probex::format::kPlaylistM3u8;
+}
+
+const ListFormat* ListFormatByContent(const QByteArray& head, const ListFormat* byName) {
+  const QString text = SniffListText(head);
+  QStringView first;
+  for (QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
+    line = line.trimmed();
+    if (!line.isEmpty()) {
+      first = line;
+      break;
+    }
+  }
+  if (first.isEmpty()) return byName;
+  const int byNameId = byName ? byName->formatId : -1;
+  // Ours are written without the header, from "File1=" on.
+  static const QRegularExpression plsEntry(QStringLiteral("^File[0-9]+="), QRegularExpression::CaseInsensitiveOption);
+  if (first.compare(QLatin1String("[playlist]"), Qt::CaseInsensitive) == 0 || plsEntry.match(first).hasMatch())
+    return FindListFormat(pf::kPlaylistPls);
+  if (first.startsWith(QLatin1String("#EXTM3U"), Qt::CaseInsensitive)) {
+    if (byNameId == pf::kPlaylistM3u || byNameId == pf::kPlaylistM3u8) return byName;
+    return FindListFormat(head.startsWith("\xEF\xBB\xBF") ? pf::kPlaylistM3u8 : pf::kPlaylistM3u);
+  }
+  if (first.startsWith(QLatin1String("nm="), Qt::CaseInsensitive)) return FindListFormat(pf::kPlaylistZpl);
+  // The own format: every line a quoted path, detail and size.
+  if (first.startsWith(QLatin1Char('"')) && first.endsWith(QLatin1Char('"')) &&
+      first.count(QLatin1String("\",\"")) >= 2)
+    return FindListFormat(pf::kPlaylistVrtql);
+  // Plain lists have no mark of their own: a list named as another kind that
+  // shows none of theirs is left to its name.
+  return byName;
+}
+
+const ListFormat* ListFormatForFile(const QString& listFile, const ListFormat* byName) {
+  QFile file(listFile);
+  if (!file.open(QIODevice::ReadOnly)) return byName;
+  return ListFormatByContent(file.read(4096), byName);
 }
 
 QString WriteList(const ListFormat& format, const QString& listFile, const Entries& entries) {

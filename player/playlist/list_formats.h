@@ -36,6 +36,13 @@ bool IsListFormat(int formatId);
 const ListFormat* ListFormatAt(int index);
 int ListFormatCount();
 
+// The format a list's first bytes show, where they show one plainly (a
+// "[playlist]" header is ".pls" whatever the name); else byName. A list saved
+// under the wrong extension is still read for what it holds.
+const ListFormat* ListFormatByContent(const QByteArray& head, const ListFormat* byName);
+// The same for a file, from its first few kilobytes.
+const ListFormat* ListFormatForFile(const QString& listFile, const ListFormat* byName);
+
 // Writes entries with format; with no entries no file is written and an
 // existing one stays as it was.
 QString WriteList(const ListFormat& format, const QString& listFile, const Entries& entries);

@@ -1,5 +1,7 @@
 #include "playlist_table_model.h"
 
+#include <QFont>
+
 namespace vortaq::playlist {
 
 QString ColumnHeading(int column) {
@@ -41,7 +43,18 @@ QVariant PlaylistTableModel::data(const QModelIndex& index, int role) const {
   }
   if (role == Qt::TextAlignmentRole && index.column() == kColumnSize)
     return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
+  if (role == Qt::FontRole && !playing_.isEmpty() && e.path() == playing_) {
+    QFont bold;
+    bold.setBold(true);
+    return bold;
+  }
   return {};
+}
+
+void PlaylistTableModel::setPlayingPath(const QString& path) {
+  if (path == playing_) return;
+  playing_ = path;
+  if (!entries_.empty()) emit dataChanged(index(0, 0), index(count() - 1, columnCount() - 1), {Qt::FontRole});
 }
 
 QVariant PlaylistTableModel::headerData(int section, Qt::Orientation orientation, int role) const {

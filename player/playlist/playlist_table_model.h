@@ -32,6 +32,9 @@ class PlaylistTableModel : public QAbstractTableModel {
   // A new order or a new set of entries (moves, sort, shuffle, deletion).
   void setEntries(Entries entries);
   void clear() { setEntries({}); }
+  // The entry of this path is drawn in bold ("" for none).
+  void setPlayingPath(const QString& path);
+  const QString& playingPath() const { return playing_; }
   // A re-check's result: new texts and possibly a new path for one row.
   void replace(int row, Entry entry);
 
@@ -52,6 +55,7 @@ class PlaylistTableModel : public QAbstractTableModel {
  private:
   Entries entries_;
   PathIndex paths_;
+  QString playing_;
 };
 
 // Column headings and default widths.

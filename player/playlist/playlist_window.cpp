@@ -19,8 +19,10 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QDialog>
@@ -36,6 +38,7 @@
 #include "probex_binding.h"
 #include "probex_formats.h"
 #include "texts.h"
+#include "ui/desktop_font.h"
 
 namespace vortaq::playlist {
 
@@ -69,6 +72,21 @@ TVRTQ_LIST::TVRTQ_LIST(const ProbexBinding* binding, QWidget* parent)
   setAcceptDrops(true);
   model_ = new PlaylistTableModel(this);
   batch_ = new AnalysisBatch(binding_, model_, this);
+  autosavePool_.setMaxThreadCount(1);
+  autosaveTimer_ = new QTimer(this);
+  autosaveTimer_->setSingleShot(true);
+  autosaveTimer_->setInterval(kAutosaveDelayMs);
+  connect(autosaveTimer_, &QTimer::timeout, this, &TVRTQ_LIST::WriteAutosaveInBackground);
+  for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+    connect(model_, signal, this, &TVRTQ_LIST::ScheduleAutosave);
+  connect(model_, &QAbstractItemModel::rowsMoved, this, &TVRTQ_LIST::ScheduleAutosave);
+  connect(model_, &QAbstractItemModel::dataChanged, this,
+          [this](const QModelIndex&, const QModelIndex&, const QList<int>& roles) {
+            // The playing mark is no edit of the list.
+            if (roles != QList<int>{Qt::FontRole}) ScheduleAutosave();
+          });
+  connect(model_, &QAbstractItemModel::modelReset, this, &TVRTQ_LIST::ScheduleAutosave);
+  connect(model_, &QAbstractItemModel::layoutChanged, this, &TVRTQ_LIST::ScheduleAutosave);
 
   LV = new QTableView(this);
   LV->setObjectName(QStringLiteral("LV"));
@@ -87,6 +105,10 @@ TVRTQ_LIST::TVRTQ_LIST(const ProbexBinding* binding, QWidget* parent)
   LV->horizontalHeader()->setHighlightSections(false);
   LV->horizontalHeader()->setStretchLastSection(false);
   for (int c = 0; c < kColumnCount; ++c) LV->setColumnWidth(c, DefaultColumnWidth(c));
+  // The details take the width the window has to spare, not a fixed 200 px.
+  LV->horizontalHeader()->setSectionResizeMode(kColumnDetail, QHeaderView::Stretch);
+  LV->horizontalHeader()->setSortIndicatorShown(true);
+  LV->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
   LV->setContextMenuPolicy(Qt::CustomContextMenu);
   setCentralWidget(LV);
 
@@ -97,6 +119,8 @@ TVRTQ_LIST::TVRTQ_LIST(const ProbexBinding* binding, QWidget* parent)
   }
   panels_[0]->setMinimumWidth(60);
   panels_[1]->setMinimumWidth(60);
+  panels_[0]->setToolTip(QStringLiteral("登録ファイル数"));
+  panels_[1]->setToolTip(QStringLiteral("選択中の番号"));
   SetCount(0);
 
   CreateToolBar();
@@ -134,6 +158,7 @@ TVRTQ_LIST::TVRTQ_LIST(const ProbexBinding* binding, QWidget* parent)
 }
 
 TVRTQ_LIST::~TVRTQ_LIST() {
+  autosavePool_.waitForDone();
   // A transfer under way is cancelled; its worker ends before the list goes.
   delete job_;
   job_ = nullptr;
@@ -182,7 +207,7 @@ void TVRTQ_LIST::CreateMenu() {
   file->addSeparator();
   AddItem(file, PM_List, "S_FileCopy", QStringLiteral("選択ファイルのコピー(&C)"), &TVRTQ_LIST::S_FileCopyClick);
   AddItem(file, PM_List, "S_FileMove", QStringLiteral("選択ファイルを移動(&M)"), &TVRTQ_LIST::S_FileMoveClick);
-  AddItem(file, PM_List, "S_FileDelete", QStringLiteral("選択ファイルを削除(D)"), &TVRTQ_LIST::S_FileDeleteClick);
+  AddItem(file, PM_List, "S_FileDelete", QStringLiteral("選択ファイルを削除(&D)"), &TVRTQ_LIST::S_FileDeleteClick);
   file->addSeparator();
   AddItem(file, nullptr, "S_Close", QStringLiteral("閉じる(&X)"), &TVRTQ_LIST::S_CloseClick);
 
@@ -190,7 +215,7 @@ void TVRTQ_LIST::CreateMenu() {
   QMenu* edit = menuBar()->addMenu(QStringLiteral("リスト編集(&L)"));
   AddItem(edit, PM_List, "S_Up", QStringLiteral("一つ上へ(&U)"), &TVRTQ_LIST::S_UpClick,
           QKeySequence(Qt::ALT | Qt::Key_Up));
-  AddItem(edit, PM_List, "S_Down", QStringLiteral("一つ下へ(&D)"), &TVRTQ_LIST::S_DownClick,
+  AddItem(edit, PM_List, "S_Down", QStringLiteral("一つ下へ(&N)"), &TVRTQ_LIST::S_DownClick,
           QKeySequence(Qt::ALT | Qt::Key_Down));
   AddItem(edit, PM_List, "S_Top", QStringLiteral("先頭へ(&T)"), &TVRTQ_LIST::S_TopClick,
           QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Up));
@@ -205,7 +230,7 @@ void TVRTQ_LIST::CreateMenu() {
   edit->addSeparator();
   AddItem(edit, PM_List, "S_Recheck", QStringLiteral("再検査(&X)"), &TVRTQ_LIST::S_RecheckClick,
           QKeySequence(Qt::Key_F5));
-  AddItem(edit, PM_List, "S_RecheckAll", QStringLiteral("全ファイル再検査(&A)"), &TVRTQ_LIST::S_RecheckAllClick,
+  AddItem(edit, PM_List, "S_RecheckAll", QStringLiteral("全ファイル再検査(&K)"), &TVRTQ_LIST::S_RecheckAllClick,
           QKeySequence(Qt::CTRL | Qt::Key_F5));
   AddItem(edit, PM_List, "S_CopyDetail", QStringLiteral("詳細のコピー(&P)"), &TVRTQ_LIST::S_CopyDetailClick,
           QKeySequence(Qt::CTRL | Qt::Key_C));
@@ -229,10 +254,12 @@ void TVRTQ_LIST::CreateMenu() {
 
   PM_List->addSeparator();
   QMenu* play = menuBar()->addMenu(QStringLiteral("演奏(&P)"));
+  // Space plays and pauses here as in the player window; stopping has a key of its own.
   AddItem(play, PM_List, "S_PlayPause", QStringLiteral("再生/一時停止(&P)"), &TVRTQ_LIST::S_PlayPauseClick,
-          QKeySequence(Qt::Key_Return));
+          QKeySequence(Qt::Key_Return))
+      ->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Space)});
   AddItem(play, PM_List, "S_Stop", QStringLiteral("停止(&S)"), &TVRTQ_LIST::S_StopClick,
-          QKeySequence(Qt::Key_Space));
+          QKeySequence(Qt::SHIFT | Qt::Key_Space));
   AddItem(play, PM_List, "S_Ff", QStringLiteral("早送り(&F)"), &TVRTQ_LIST::S_FfClick,
           QKeySequence(Qt::Key_Right));
   AddItem(play, PM_List, "S_Rew", QStringLiteral("巻戻し(&R)"), &TVRTQ_LIST::S_RewClick,
@@ -272,15 +299,22 @@ void TVRTQ_LIST::CreateToolBar() {
 void TVRTQ_LIST::Load(const IniFile& ini, const QString& autosavePath, const QString& programDir) {
   autosavePath_ = autosavePath;
   if (!autosavePath.isEmpty()) model_->append(LoadAutosave(autosavePath));
+  autosaveArmed_ = true;
   const PlayListSettings s = ReadPlayListSettings(ini);
-  setGeometry(s.x, s.y, s.w, s.h);
+  if (ini.Keys(QStringLiteral("PlayList")).contains(QStringLiteral("PlayListX"), Qt::CaseInsensitive))
+    setGeometry(s.x, s.y, s.w, s.h);
+  else
+    PlaceBesideOwner();
   for (int c = 0; c < kColumnCount; ++c) LV->setColumnWidth(c, s.columns[c]);
   openDir_ = s.dir;
   S_ListPlay->setChecked(s.listPlay);
   S_RandomPlay->setChecked(s.randomPlay);
   S_NoSameFile->setChecked(s.noSameFile);
   S_DirRecursive->setChecked(s.dirRecursive);
-  QFont font(s.fontName);
+  QFont font = DesktopFont(s.fontName);
+  // The stored name stays in the settings while the stand-in is in use.
+  storedFontName_ = FontIsStandIn(s.fontName) ? s.fontName : QString();
+  standInFamily_ = font.family();
   if (s.fontSize > 0) font.setPointSize(s.fontSize);
   font.setBold(s.bold);
   font.setItalic(s.italic);
@@ -299,6 +333,22 @@ void TVRTQ_LIST::Load(const IniFile& ini, const QString& autosavePath, const QSt
   }
 }
 
+void TVRTQ_LIST::PlaceBesideOwner() {
+  // The first time: beside the player, tall enough for a screenful of rows.
+  QWidget* owner = parentWidget();
+  QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect work = screen->availableGeometry();
+  const QRect beside = owner ? owner->frameGeometry() : QRect(work.topLeft(), QSize(0, 0));
+  const int w = std::min(900, work.width()), h = std::min(std::max(480, beside.height()), work.height());
+  int x = beside.right() + 8, y = beside.top();
+  if (x + w > work.right()) x = std::max(work.left(), work.right() - w);
+  y = std::clamp(y, work.top(), std::max(work.top(), work.bottom() - h));
+  setGeometry(x, y, w, h);
+}
+
+void TVRTQ_LIST::SetPlayingPath(const QString& path) { model_->setPlayingPath(path); }
+
 void TVRTQ_LIST::Save(IniFile& ini) {
   SaveList();
   WriteSettings(ini);
@@ -306,7 +356,26 @@ void TVRTQ_LIST::Save(IniFile& ini) {
 
 bool TVRTQ_LIST::SaveList() {
   batch_->shutdown();
+  autosaveTimer_->stop();
+  // A background write still running would land after this one.
+  autosavePool_.waitForDone();
   return autosavePath_.isEmpty() || SaveAutosave(autosavePath_, model_->entries());
+}
+
+void TVRTQ_LIST::ScheduleAutosave() {
+  // Started at the first edit, not pushed back by the next ones: a batch that
+  // adds a file every few milliseconds still gets its list written.
+  if (autosaveArmed_ && !autosavePath_.isEmpty() && !autosaveTimer_->isActive()) autosaveTimer_->start();
+}
+
+void TVRTQ_LIST::WriteAutosaveInBackground() {
+  // The entries share their strings with the model: the copy is cheap, and
+  // the worker never touches the model itself.
+  autosavePool_.start([path = autosavePath_, entries = model_->entries()] { SaveAutosave(path, entries); });
+}
+
+bool TVRTQ_LIST::autosavePending() const {
+  return autosaveTimer_->isActive() || autosavePool_.activeThreadCount() > 0;
 }
 
 void TVRTQ_LIST::WriteSettings(IniFile& ini) const {
@@ -324,7 +393,7 @@ void TVRTQ_LIST::WriteSettings(IniFile& ini) const {
   s.noSameFile = S_NoSameFile->isChecked();
   s.dirRecursive = S_DirRecursive->isChecked();
   const QFont font = LV->font();
-  s.fontName = font.family();
+  s.fontName = !storedFontName_.isEmpty() && font.family() == standInFamily_ ? storedFontName_ : font.family();
   s.fontSize = font.pointSize() > 0 ? font.pointSize() : s.fontSize;
   s.bold = font.bold();
   s.italic = font.italic();
@@ -493,6 +562,7 @@ void TVRTQ_LIST::LVColumnClick(int column) {
   }
   model_->edit([&](Entries& entries) { Permute(entries, order); });
   ApplySelection(after, focus);
+  LV->horizontalHeader()->setSortIndicator(column, ascending_[column] ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 
 // Deselects the focused entry (entry 0 when asked and none has it), then
@@ -510,8 +580,8 @@ void TVRTQ_LIST::Choose(int index, bool deselectOld) {
 
 void TVRTQ_LIST::S_SearchClick() {
   bool ok = false;
-  const QString text = QInputDialog::getText(this, QStringLiteral("検索"), QStringLiteral("ファイル名(部分一致)"),
-                                             QLineEdit::Normal, lastSearch_, &ok);
+  const QString text = AskText(this, QStringLiteral("検索"), QStringLiteral("ファイル名(部分一致)"),
+                                             lastSearch_, &ok);
   if (!ok) return;
   lastSearch_ = text.toLower();
   SearchStep(true);
@@ -619,6 +689,11 @@ void TVRTQ_LIST::SaveList(bool selectedOnly) {
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setNameFilters(filters);
   dialog.setDefaultSuffix(QStringLiteral("vrtql"));
+  // A name typed without an extension takes the chosen type's.
+  connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, filters](const QString& filter) {
+    if (const ListFormat* f = ListFormatAt(static_cast<int>(filters.indexOf(filter))))
+      dialog.setDefaultSuffix(QString::fromLatin1(f->extension + 1));
+  });
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
   const QString path = dialog.selectedFiles().first();
   const int filterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter()));
@@ -632,11 +707,13 @@ QString TVRTQ_LIST::SaveListAs(const QString& path, int filterIndex, bool select
   const ListFormat* format = ListFormatAt(filterIndex);
   if (!format) format = ListFormatAt(0);
   *caption = QString::fromUtf8(format->writeErrorCaption);
+  // Without an extension the list would be read back as something else.
+  const QString target = QFileInfo(path).suffix().isEmpty() ? path + QLatin1String(format->extension) : path;
   Entries entries;
   const Selection selection = CurrentSelection();
   for (int i = 0; i < model_->count(); ++i)
     if (!selectedOnly || selection[static_cast<size_t>(i)]) entries.push_back(model_->at(i));
-  return WriteList(*format, path, entries);
+  return WriteList(*format, target, entries);
 }
 
 void TVRTQ_LIST::S_CloseClick() { close(); }

@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QProgressDialog>
+#include <QThreadPool>
 #include <functional>
 #include <optional>
 
@@ -20,6 +21,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QTableView;
+class QTimer;
 class QToolButton;
 
 namespace vortaq {
@@ -48,6 +50,11 @@ class TVRTQ_LIST : public QMainWindow {
   // writes the autosave list, or removes it when the list is empty. False when
   // the write failed.
   bool SaveList();
+  // The autosave list is written this long after the first edit since the
+  // last write, on a worker, so that a crash or a kill loses at most that.
+  static constexpr int kAutosaveDelayMs = 2000;
+  // Whether an edit is waiting for its autosave or a write is under way.
+  bool autosavePending() const;
   // The "PlayList" section from the window's state.
   void WriteSettings(IniFile& ini) const;
 
@@ -101,6 +108,9 @@ class TVRTQ_LIST : public QMainWindow {
 
   // The text of our own properties dialog: path, size, dates, permissions,
   // then the analysis report.
+
+  // The entry of this path is shown as the one playing ("" for none).
+  void SetPlayingPath(const QString& path);
 
   // -1 when no entry has the focus.
   int FocusedIndex() const;
@@ -223,6 +233,13 @@ class TVRTQ_LIST : public QMainWindow {
   // Closes the player's file when it is path.
   void ReleaseFile(const QString& path);
   int recheckAllTotal_ = 0;  // while a full re-check runs
+  void ScheduleAutosave();
+  void PlaceBesideOwner();
+  void WriteAutosaveInBackground();
+  QString storedFontName_, standInFamily_;  // a missing design font and its stand-in
+  QTimer* autosaveTimer_ = nullptr;
+  QThreadPool autosavePool_;  // one writer: the writes land in the order made
+  bool autosaveArmed_ = false;  // not before the stored list was read
 
   QTableView* LV = nullptr;
   QLabel* panels_[3] = {nullptr, nullptr, nullptr};

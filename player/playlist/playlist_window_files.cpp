@@ -23,6 +23,8 @@
 
 #include "platform/file_properties.h"
 
+#include <cerrno>
+
 namespace vortaq::playlist {
 
 void TVRTQ_LIST::ReleaseFile(const QString& path) {
@@ -34,11 +36,16 @@ void TVRTQ_LIST::S_RenameClick() {
   if (row < 0 || row >= model_->count()) return;
   const QString oldName = QFileInfo(model_->at(row).path()).fileName();
   bool ok = false;
-  const QString answer = QInputDialog::getText(this, QStringLiteral("ファイル名の変更"), QStringLiteral("ファイル名"),
-                                               QLineEdit::Normal, oldName, &ok);
+  const QString answer = AskText(this, QStringLiteral("ファイル名の変更"), QStringLiteral("ファイル名"),
+                                               oldName, &ok);
   if (!ok || answer == oldName) return;
-  if (!RenameEntry(row, answer))
-    ShowError(this, QStringLiteral("ファイル名の変更に失敗しました"), QStringLiteral("エラー"));
+  errno = 0;
+  if (!RenameEntry(row, answer)) {
+    // Why, in words: a name already taken is the common case.
+    const int error = errno;
+    const QString reason = error != 0 ? FileErrorText(error) : QStringLiteral("使えない名前です");
+    ShowError(this, QStringLiteral("ファイル名の変更に失敗しました\n(%1)").arg(reason), QStringLiteral("エラー"));
+  }
 }
 
 bool TVRTQ_LIST::RenameEntry(int row, const QString& newName) {

@@ -1,51 +1,21 @@
+// The reader's own logic; opening, positioned reads and stamps are the
+// platform's (file_reader_posix.cpp, file_reader_windows.cpp).
 #include "file_reader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <limits>
-#include <string>
-
-#include "probex.h"
-#include "text.h"
 
 namespace probex {
 
 FileReader::~FileReader() { Close(); }
 
-bool FileReader::Open(const char16_t* path) {
-  Close();
-  if (!path || Utf16Length(path, PROBEX_PATH_UNITS) >= PROBEX_PATH_UNITS) return false;
-  std::string name = Utf16ToUtf8(path, PROBEX_PATH_UNITS);
-  if (name.empty()) return false;
-  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // a FIFO must not block the open
-  if (fd < 0) return false;
-  struct stat st;
-  // Directories and devices have no size to walk.
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return false;
-  }
-  fd_ = fd;
-  size_ = static_cast<uint64_t>(st.st_size);
+void FileReader::ResetState(uint64_t size) {
+  size_ = size;
   position_ = 0;
   atEnd_ = false;
   cacheStart_ = 0;
   cacheLength_ = 0;
   readAhead_ = kFirstReadAhead;
-  return true;
-}
-
-bool FileReader::Close() {
-  if (fd_ < 0) return false;
-  bool ok = ::close(fd_) == 0;
-  fd_ = -1;
-  cacheLength_ = 0;
-  return ok;
 }
 
 void FileReader::Seek(int64_t offset, int origin) {
@@ -64,20 +34,10 @@ void FileReader::Rewind() {
   atEnd_ = false;
 }
 
-size_t FileReader::ReadAt(uint64_t offset, uint8_t* dst, size_t count) {
-  size_t done = 0;
-  while (done < count) {
-    ssize_t n = ::pread(fd_, dst + done, count - done, static_cast<off_t>(offset + done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-  return done;
-}
-
 size_t FileReader::Read(void* buffer, size_t count, bool advance) {
-  // A position past what off_t can address is a failed positioning.
-  if (fd_ < 0 || position_ > static_cast<uint64_t>(std::numeric_limits<off_t>::max())) {
+  // A position past what a signed 64-bit file offset can address is a failed
+  // positioning.
+  if (!IsOpen() || position_ > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
     atEnd_ = true;
     return 0;
   }
@@ -114,52 +74,6 @@ uint8_t FileReader::ReadByte() {
   uint8_t b = 0;
   Read(&b, 1, true);
   return b;
-}
-
-namespace {
-
-FileStamp StampFrom(const struct stat& st) {
-  FileStamp stamp;
-  stamp.device = static_cast<uint64_t>(st.st_dev);
-  stamp.inode = static_cast<uint64_t>(st.st_ino);
-  stamp.size = static_cast<uint64_t>(st.st_size);
-  stamp.modifiedSeconds = st.st_mtim.tv_sec;
-  stamp.modifiedNanoseconds = st.st_mtim.tv_nsec;
-  stamp.changedSeconds = st.st_ctim.tv_sec;
-  stamp.changedNanoseconds = st.st_ctim.tv_nsec;
-  return stamp;
-}
-
-}  // namespace
-
-bool StampFile(const std::string& path, FileStamp& stamp) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  stamp = StampFrom(st);
-  return true;
-}
-
-bool ReadWholeFile(const std::string& path, size_t limit, std::string& content, FileStamp& stamp) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return false;
-  }
-  stamp = StampFrom(st);
-  uint64_t want = std::min<uint64_t>(static_cast<uint64_t>(st.st_size), limit);
-  content.assign(static_cast<size_t>(want), '\0');
-  size_t done = 0;
-  while (done < content.size()) {
-    ssize_t n = ::pread(fd, &content[done], content.size() - done, static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-  content.resize(done);
-  ::close(fd);
-  return true;
 }
 
 }  // namespace probex

@@ -26,7 +26,7 @@ class FileReader {
   // path: UTF-16 with a terminator within 256 units (as in MediaInfo.path).
   bool Open(const char16_t* path);
   bool Close();
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return handle_ != kClosed; }
 
   // origin 0: from the start, 1: from the position, 2: from the end.
   void Seek(int64_t offset, int origin);
@@ -53,9 +53,14 @@ class FileReader {
   uint8_t ReadByte();
 
  private:
+  // The platform's part (file_reader_posix.cpp, file_reader_windows.cpp):
+  // up to count bytes at offset, fewer only at the end or on an error.
   size_t ReadAt(uint64_t offset, uint8_t* dst, size_t count);
+  void ResetState(uint64_t size);
 
-  int fd_ = -1;
+  // A file descriptor or a Windows HANDLE.
+  static constexpr intptr_t kClosed = -1;
+  intptr_t handle_ = kClosed;
   uint64_t position_ = 0;
   uint64_t size_ = 0;
   bool atEnd_ = false;

@@ -22,7 +22,7 @@ typedef char16_t probex_char16;
 
 #if defined(_WIN32)
 #if defined(PROBEX_BUILDING)
-#define PROBEX_API __declspec(dllexport)
+#define PROBEX_API /* probex.def names the exports, undecorated */
 #else
 #define PROBEX_API __declspec(dllimport)
 #endif

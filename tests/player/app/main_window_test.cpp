@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QMap>
+#include <QMenuBar>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QComboBox>
@@ -17,6 +19,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
 #include <QMimeData>
 #include <QSystemTrayIcon>
@@ -26,6 +29,8 @@
 #include <memory>
 
 #include "ini_file.h"
+#include "settings.h"
+#include "playlist/own_format.h"
 #include "open_location.h"
 #include "seek_magnifier.h"
 #include "message_box.h"
@@ -111,7 +116,8 @@ TEST_F(MainWindowTest, FirstStartUsesDefaultsAndWritesEveryMainKey) {
   ASSERT_GE(bytes.size(), 2);
   EXPECT_EQ(bytes.left(2), QByteArray("\xFF\xFE", 2));
   const IniFile ini = Written();
-  EXPECT_EQ(ini.Keys("Main").size(), 32);
+  EXPECT_EQ(ini.Keys("Main").size(), 33);
+  EXPECT_EQ(ini.ReadString("Main", "OSD", ""), "1");
   EXPECT_EQ(ini.ReadString("Main", "Volume", ""), "0");
   EXPECT_EQ(ini.ReadString("Main", "HintStyle", ""), "3");
   EXPECT_EQ(ini.ReadString("Main", "AutoStart", ""), "1");
@@ -128,6 +134,8 @@ TEST_F(MainWindowTest, StoredSettingsAreAppliedAndOtherSectionsSurvive) {
   EXPECT_FALSE(Find<QAction>("PM_AutoRepeat")->isChecked());
   EXPECT_EQ(Find<QScrollBar>("SC_Rate")->maximum(), 30);
   EXPECT_TRUE(Find<QGroupBox>("GB")->isHidden());
+  // Without the controls the menu bar still shows every menu.
+  EXPECT_GE(w->menuBar()->width(), w->menuBar()->sizeHint().width());
   w->close();
   const IniFile ini = Written();
   EXPECT_EQ(ini.ReadString("Main", "Volume", ""), "60");
@@ -187,26 +195,35 @@ TEST_F(MainWindowTest, OpenLaysOutForThePictureAndCloseRestores) {
   EXPECT_EQ(w->player()->size(), QSize(300, 146));
 }
 
-TEST_F(MainWindowTest, FullScreenChoiceShowsTheControlFullAndComesBackAtAQuarter) {
+TEST_F(MainWindowTest, FullScreenChoiceShowsTheControlFullAndComesBackAtTheSizeChosenBefore) {
   TVRTQ_MAIN* w = Start({test::Fixture("clip.mp4")});
   ASSERT_TRUE(WaitOpen());
   auto* sizes = Find<QComboBox>("CB_MovieSize");
+  sizes->setCurrentIndex(2);  // x2
   sizes->setCurrentIndex(3);  // FullScreen
   EXPECT_EQ(w->player()->DisplaySize(), MediaPlayerControl::kFullScreen);
-  EXPECT_EQ(sizes->currentIndex(), 5);  // 画面1/4, chosen without its handler
+  EXPECT_EQ(sizes->currentIndex(), 2);  // where leaving goes back to, chosen without its handler
   EXPECT_TRUE(Find<QGroupBox>("GB")->isHidden());
   EXPECT_TRUE(w->player()->findChild<QWidget*>("Strip")->isHidden());  // the picture alone
   w->ApplicationIdle();  // the watch leaves a laid-out full screen alone
-  EXPECT_EQ(sizes->currentIndex(), 5);
+  EXPECT_EQ(sizes->currentIndex(), 2);
   w->player()->SetDisplaySize(MediaPlayerControl::kDefaultSize);
   EXPECT_FALSE(Find<QGroupBox>("GB")->isHidden());
   EXPECT_FALSE(w->player()->findChild<QWidget*>("Strip")->isHidden());
-  const QRect screen = w->screen()->geometry();
-  EXPECT_EQ(w->player()->width(), screen.width() / 2);  // the quarter-screen layout
-  // The control asking for full screen by itself gets the same layout.
+  EXPECT_EQ(w->player()->width(), 320);  // x2 of 160, as before full screen
+  // The control asking for full screen by itself gets the same layout; F and
+  // Esc come back to the same choice.
   w->player()->SetDisplaySize(MediaPlayerControl::kFullScreen);
-  EXPECT_EQ(sizes->currentIndex(), 5);
+  EXPECT_EQ(sizes->currentIndex(), 2);
   EXPECT_TRUE(Find<QGroupBox>("GB")->isHidden());
+  QTest::keyClick(w, Qt::Key_Escape);
+  EXPECT_EQ(w->player()->DisplaySize(), MediaPlayerControl::kDefaultSize);
+  EXPECT_EQ(w->player()->width(), 320);
+  QTest::keyClick(w, Qt::Key_6);  // 画面1/2
+  QTest::keyClick(w, Qt::Key_F);
+  QTest::keyClick(w, Qt::Key_F);
+  EXPECT_EQ(sizes->currentIndex(), 6);
+  w->player()->SetDisplaySize(MediaPlayerControl::kFullScreen);
   w->close();
   EXPECT_EQ(w->player()->DisplaySize(), MediaPlayerControl::kDefaultSize);
 }
@@ -617,7 +634,7 @@ TEST_F(MainWindowTest, AnAddressIsPlayedAsTypedAndKeptInTheHistory) {
   auto* dialog = w->findChild<TVRTQ_OPENURL*>();
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(dialog->windowTitle(), "ファイル以外を開く");
-  EXPECT_EQ(dialog->urlBox()->count(), 5);
+  EXPECT_EQ(dialog->urlBox()->count(), 0);  // the five stored slots are empty: no blank rows
   EXPECT_EQ(dialog->urlBox()->currentText(), "http://");
   const QString address = test::Fixture("clip.mp4");
   dialog->urlBox()->setEditText(address);
@@ -711,7 +728,7 @@ TEST_F(MainWindowTest, VersionDialogSwitchesAlwaysOnTopOffForGood) {
   EXPECT_FALSE(top->isChecked());
   EXPECT_FALSE(w->windowFlags() & Qt::WindowStaysOnTopHint);
   EXPECT_TRUE(w->isVisible());
-  EXPECT_TRUE(LastMessage().startsWith("Vortaq6.4 121014"));
+  EXPECT_TRUE(LastMessage().startsWith("Vortaq 6.4 121014\nbuild ")) << LastMessage().toStdString();
 }
 
 TEST_F(MainWindowTest, ResumeReopensAtTheStoredSecondAndPlaysOnlyWhenItWasPlaying) {
@@ -725,7 +742,8 @@ TEST_F(MainWindowTest, ResumeReopensAtTheStoredSecondAndPlaysOnlyWhenItWasPlayin
     if (state == 2) {
       EXPECT_EQ(w->player()->PlayState(), MediaPlayerControl::kPlaying);
     } else {
-      EXPECT_NE(w->player()->PlayState(), MediaPlayerControl::kPlaying);
+      // Paused where it was, and said so (MPRIS reads the same state).
+      EXPECT_EQ(w->player()->PlayState(), MediaPlayerControl::kPaused);
       EXPECT_TRUE(test::WaitFor([&] { return std::abs(w->player()->CurrentPosition() - 1.0) < 0.1; }));
     }
     w->close();
@@ -733,6 +751,143 @@ TEST_F(MainWindowTest, ResumeReopensAtTheStoredSecondAndPlaysOnlyWhenItWasPlayin
     EXPECT_EQ(ini.ReadString("Main", "ResumeFileName", ""), test::Fixture("clip.mp4"));
     window_.reset();
   }
+}
+
+TEST_F(MainWindowTest, ListAndSettingsAreWrittenWhileRunningNotOnlyAtTheClose) {
+  // What a crash or kill -9 finds is what this test reads: the window stays open.
+  TVRTQ_MAIN* w = Start();
+  const QString autosave = dir_.filePath("vortaq.vrtql");
+  w->playList()->AddBatch({test::Fixture("clip.mp4"), test::Fixture("tone.mp3")});
+  ASSERT_TRUE(test::WaitFor([&] { return w->playList()->model()->count() == 2; }));
+  ASSERT_TRUE(test::WaitFor([&] { return QFile::exists(autosave) && !w->playList()->autosavePending(); }, 6000));
+  playlist::ListContents contents;
+  EXPECT_EQ(playlist::ReadOwnList(autosave, &contents), "");
+  EXPECT_EQ(contents.entries.size(), 2u);
+  Find<QScrollBar>("SC_Volume")->setValue(VolumeBarFromPercent(40));
+  Find<QAction>("S_Resume")->trigger();
+  EXPECT_TRUE(test::WaitFor([&] { return Written().ReadString("Main", "Volume", "") == "40"; }, 6000));
+  EXPECT_EQ(Written().ReadString("Main", "Resume", ""), "1");
+  // Emptied, the list file goes too (it would bring the entries back).
+  w->playList()->model()->clear();
+  EXPECT_TRUE(test::WaitFor([&] { return !QFile::exists(autosave) && !w->playList()->autosavePending(); }, 6000));
+  w->close();
+}
+
+// Every menu's items are reached by a letter of their own.
+void ExpectUniqueMnemonics(const QList<QAction*>& actions, const QString& where) {
+  QMap<QChar, QString> seen;
+  for (QAction* a : actions) {
+    if (a->menu()) ExpectUniqueMnemonics(a->menu()->actions(), a->text());
+    const QString text = a->text();
+    const qsizetype at = text.indexOf(QLatin1Char('&'));
+    if (at < 0 || at + 1 >= text.size()) continue;
+    const QChar letter = text[at + 1].toUpper();
+    EXPECT_FALSE(seen.contains(letter)) << where.toStdString() << ": " << text.toStdString() << " and "
+                                        << seen.value(letter).toStdString();
+    seen.insert(letter, text);
+  }
+}
+
+TEST_F(MainWindowTest, EveryMenuHasUniqueMnemonics) {
+  TVRTQ_MAIN* w = Start();
+  ExpectUniqueMnemonics(w->menuBar()->actions(), QStringLiteral("main"));
+  ExpectUniqueMnemonics(w->playList()->menuBar()->actions(), QStringLiteral("playlist"));
+  w->close();
+}
+
+TEST_F(MainWindowTest, MuteShowsInTheVolumeLabelAndCtrlArrowsKeepTheirPressModifiers) {
+  TVRTQ_MAIN* w = Start({test::Fixture("clip.mp4")});
+  ASSERT_TRUE(WaitOpen());
+  auto* label = Find<QLabel>("L_Volume");
+  const QString before = label->text();
+  QTest::keyClick(w, Qt::Key_M);
+  EXPECT_EQ(label->text(), "Volume(Mute)");
+  QTest::keyClick(w, Qt::Key_M);
+  EXPECT_EQ(label->text(), before);
+
+  // A step of 0: only the long step moves, even when Ctrl went up first.
+  ASSERT_TRUE(w->SetStepFromText("0"));
+  w->player()->Pause();
+  w->player()->SetCurrentPosition(0.2);
+  ASSERT_TRUE(test::WaitFor([&] { return std::abs(w->player()->CurrentPosition() - 0.2) < 0.05; }));
+  QTest::keyPress(w, Qt::Key_Right, Qt::ControlModifier);
+  QTest::keyRelease(w, Qt::Key_Right, Qt::NoModifier);
+  EXPECT_TRUE(test::WaitFor([&] { return w->player()->CurrentPosition() > 1.5; }));
+  w->close();
+}
+
+TEST_F(MainWindowTest, FilesThatCannotBeReadSaySoInWordsAndLeaveNothingOfTheLastFile) {
+  TVRTQ_MAIN* w = Start();
+  OpenNow(test::Fixture("clip.mp4"));
+  ASSERT_TRUE(WaitOpen());
+  const QString unreadable = dir_.filePath("locked.mp4");
+  ASSERT_TRUE(QFile::copy(test::Fixture("clip.mp4"), unreadable));
+  ASSERT_TRUE(QFile::setPermissions(unreadable, QFileDevice::WriteOwner));
+  const bool root = ::geteuid() == 0;  // root reads it anyway
+  struct Case {
+    QString path, reason;
+  } cases[] = {{dir_.filePath("missing.mp4"), "ファイルが見つかりません"},
+               {dir_.path(), "フォルダです"},
+               {unreadable, root ? QString() : QStringLiteral("アクセス権がありません")}};
+  for (const Case& c : cases) {
+    if (c.reason.isEmpty()) continue;
+    ShowInformation(nullptr, QString(), QString());  // forget earlier messages
+    OpenNow(c.path);
+    ASSERT_TRUE(test::WaitFor([] { return !LastMessage().isEmpty(); })) << c.path.toStdString();
+    EXPECT_TRUE(LastMessage().endsWith("(" + c.reason + ")")) << LastMessage().toStdString();
+    EXPECT_EQ(w->player()->FileName(), "");
+    EXPECT_EQ(w->windowTitle(), texts::kApplicationTitle);
+    EXPECT_EQ(w->toolTip(), "");
+  }
+  w->close();
+}
+
+TEST_F(MainWindowTest, TheMagnifierTakesTheArrowKeysWhenItHasTheFocus) {
+  TVRTQ_MAIN* w = Start({test::Fixture("clip.mp4")});
+  ASSERT_TRUE(WaitOpen());
+  ASSERT_TRUE(w->SetStepFromText("1"));
+  w->player()->Pause();
+  w->player()->SetCurrentPosition(0.5);
+  ASSERT_TRUE(test::WaitFor([&] { return std::abs(w->player()->CurrentPosition() - 0.5) < 0.05; }));
+  Find<QAction>("S_Seek")->trigger();
+  TVRTQ_SEEK* seek = w->seek();
+  ASSERT_TRUE(seek->isVisible());
+  // To the window itself and to its bar: both step by the step.
+  QTest::keyClick(seek, Qt::Key_Right);
+  EXPECT_TRUE(test::WaitFor([&] { return w->player()->CurrentPosition() > 1.4; }));
+  QTest::keyClick(seek->bar(), Qt::Key_Left);
+  EXPECT_TRUE(test::WaitFor([&] { return w->player()->CurrentPosition() < 0.6; }));
+  EXPECT_EQ(seek->bar()->singleStep(), 1);
+  w->close();
+}
+
+TEST_F(MainWindowTest, SeekingPastTheEndWhilePausedThenPlayingGoesOn) {
+  // AutoStart and AutoRepeat are on for a new user.
+  TVRTQ_MAIN* w = Start({test::Fixture("clip.mp4")});
+  ASSERT_TRUE(WaitOpen());
+  MediaPlayerControl* player = w->player();
+  QTest::keyClick(w, Qt::Key_Space);
+  ASSERT_EQ(player->PlayState(), MediaPlayerControl::kPaused);
+  QTest::keyClick(w, Qt::Key_Right);  // the step of 5 s on a 2-s clip: the end
+  test::WaitFor([] { return false; }, 300);
+  QTest::keyClick(w, Qt::Key_Space);
+  EXPECT_EQ(player->PlayState(), MediaPlayerControl::kPlaying);
+  const double at = player->CurrentPosition();
+  EXPECT_TRUE(test::WaitFor([&] { return std::abs(player->CurrentPosition() - at) > 0.05; }, 4000))
+      << "stuck at " << at;
+
+  // Without the repeat too: Space at the end plays from the start.
+  Find<QAction>("PM_AutoRepeat")->trigger();
+  QTest::keyClick(w, Qt::Key_Space);
+  ASSERT_EQ(player->PlayState(), MediaPlayerControl::kPaused);
+  QTest::keyClick(w, Qt::Key_Right);
+  EXPECT_TRUE(test::WaitFor([&] { return player->CurrentPosition() > player->Duration() - 0.1; }, 4000))
+      << player->CurrentPosition() << " of " << player->Duration();
+  QTest::keyClick(w, Qt::Key_Space);
+  EXPECT_EQ(player->PlayState(), MediaPlayerControl::kPlaying);
+  const double end = player->CurrentPosition();
+  EXPECT_TRUE(test::WaitFor([&] { return std::abs(player->CurrentPosition() - end) > 0.05; }, 4000));
+  w->close();
 }
 
 }  // namespace

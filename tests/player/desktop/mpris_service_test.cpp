@@ -137,6 +137,19 @@ TEST_F(DbusTest, PublishesTheTrackAndTakesCommands) {
   EXPECT_EQ(qdbus_cast<QVariantMap>(log.changes.last().value("Metadata")).value("xesam:title").toString(),
             QStringLiteral("曲"));
 
+  // The speed as the player has it, within the speed bar's range; 0 is no rate.
+  service.SetRate(1.3, 0.1, 2.0);
+  EXPECT_DOUBLE_EQ(Get(name, "org.mpris.MediaPlayer2.Player", "Rate").toDouble(), 1.3);
+  EXPECT_DOUBLE_EQ(Get(name, "org.mpris.MediaPlayer2.Player", "MinimumRate").toDouble(), 0.1);
+  EXPECT_DOUBLE_EQ(Get(name, "org.mpris.MediaPlayer2.Player", "MaximumRate").toDouble(), 2.0);
+  QSignalSpy rate(&service, &MprisService::RateRequested);
+  for (double asked : {0.8, 0.0, 5.0})
+    Call(name, "org.freedesktop.DBus.Properties", "Set",
+         {"org.mpris.MediaPlayer2.Player", "Rate", QVariant::fromValue(QDBusVariant(asked))});
+  ASSERT_EQ(rate.size(), 2);
+  EXPECT_DOUBLE_EQ(rate[0][0].toDouble(), 0.8);
+  EXPECT_DOUBLE_EQ(rate[1][0].toDouble(), 2.0);
+
   service.ClearTrack();
   EXPECT_EQ(Get(name, "org.mpris.MediaPlayer2.Player", "CanSeek").toBool(), false);
 }

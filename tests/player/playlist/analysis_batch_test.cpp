@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -9,6 +11,7 @@
 #include <memory>
 
 #include "player_fixture.h"
+#include "platform/local_path.h"
 #include "playlist/own_format.h"
 #include "probex_binding.h"
 
@@ -183,6 +186,27 @@ TEST_F(PlaylistBatchTest, ShutdownListsTheFilesBeingAnalysedAtOnce) {
   const int kept = model.count();
   test::WaitFor([] { return false; }, 100);
   EXPECT_EQ(model.count(), kept);
+}
+
+TEST_F(PlaylistBatchTest, FoldersListInNameOrderWithNamesThatAreNotUtf8) {
+  const QString folder = dir_.filePath("order");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  // Made in an order the directory is unlikely to give back sorted; one name
+  // is Latin-1 ("caf\xE9"), which the command plays and lists too.
+  const QByteArray base = LocalFromPath(folder) + '/';
+  const QByteArray tone = test::ReadAll(test::Fixture("tone.mp3"));
+  for (const char* name : {"c.mp3", "a.mp3", "caf\xE9.mp3", "B.mp3", "b.mp3"}) {
+    FILE* f = std::fopen((base + name).constData(), "wb");  // by its bytes, past Qt's decoding
+    ASSERT_NE(f, nullptr) << name;
+    std::fwrite(tone.constData(), 1, static_cast<size_t>(tone.size()), f);
+    std::fclose(f);
+  }
+  QStringList names;
+  for (const QString& path : ScanFolder(folder, false)) names << path.mid(folder.size() + 1);
+  const QStringList expected = {"B.mp3", "a.mp3", "b.mp3", "c.mp3", PathFromLocal("caf\xE9.mp3")};
+  EXPECT_EQ(names, expected);
+  // The odd name keeps its bytes all the way to the file.
+  EXPECT_EQ(LocalFromPath(folder + '/' + names.last()), base + "caf\xE9.mp3");
 }
 
 TEST_F(PlaylistBatchTest, FoldersListTheirFilesBeforeSubfolders) {

@@ -31,6 +31,28 @@ void Put(const QString& path, const QByteArray& bytes) {
   ASSERT_EQ(f.write(bytes), bytes.size());
 }
 
+TEST(PlaylistForeignFormatTest, AListIsReadForWhatItHoldsWhateverItsName) {
+  const QString own = QStringLiteral("\"a.mp3\",\"MPEG1 Layer3\",\"1,234\"\r\n");
+  struct Case {
+    QByteArray head;
+    int byName, expected;
+  } cases[] = {
+      {"[playlist]\r\nFile1=/m/a.mp3\r\n", pf::kPlaylistVrtql, pf::kPlaylistPls},
+      {Utf16("File1=/m/a.mp3\r\nFile2=/m/b.mp3\r\n"), pf::kPlaylistVrtql, pf::kPlaylistPls},  // ours: no header
+      {"\xEF\xBB\xBF#EXTM3U\n/m/a.mp3\n", pf::kPlaylistLst, pf::kPlaylistM3u8},
+      {"#EXTM3U\n/m/a.mp3\n", pf::kPlaylistM3u8, pf::kPlaylistM3u8},  // the name picks between the two
+      {Utf16("nm=/m/a.mp3\r\ndr=0\r\n"), pf::kPlaylistM3u, pf::kPlaylistZpl},
+      {Utf16(own), pf::kPlaylistPls, pf::kPlaylistVrtql},
+      {"/m/a.mp3\n/m/b.mp3\n", pf::kPlaylistM3u, pf::kPlaylistM3u},  // no mark: the name holds
+      {"", pf::kPlaylistBsl, pf::kPlaylistBsl},
+  };
+  for (const Case& c : cases) {
+    const ListFormat* f = ListFormatByContent(c.head, FindListFormat(c.byName));
+    ASSERT_NE(f, nullptr) << c.head.toStdString();
+    EXPECT_EQ(f->formatId, c.expected) << c.head.toStdString();
+  }
+}
+
 TEST(PlaylistForeignFormatTest, WritersLayOutEachFormat) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());

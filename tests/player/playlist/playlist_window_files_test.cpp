@@ -84,6 +84,11 @@ TEST_F(PlaylistWindowFilesTest, SaveUsesTheFilterNotTheName) {
   EXPECT_FALSE(QFileInfo::exists(dir_.filePath("none.lst")));
   ASSERT_EQ(window_->SaveListAs(dir_.filePath("x.bsl"), 4, false, &caption), "");
   EXPECT_EQ(caption, "*.lst,*.bslの書込時エラー");
+  // A name typed without an extension takes the chosen type's, so that it
+  // reads back as what it holds.
+  ASSERT_EQ(window_->SaveListAs(dir_.filePath("bare"), 1, false, &caption), "");
+  EXPECT_FALSE(QFileInfo::exists(dir_.filePath("bare")));
+  EXPECT_TRUE(QFileInfo::exists(dir_.filePath("bare.pls")));
 }
 
 TEST_F(PlaylistWindowFilesTest, RenameNeverReplacesAndTheEntryFollows) {

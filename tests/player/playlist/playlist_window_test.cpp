@@ -81,10 +81,10 @@ TEST_F(PlaylistWindowTest, MenusButtonsAndPanels) {
       {"S_Bottom", "最下段へ(&B)", QKeySequence("Ctrl+Alt+Down")},
       {"S_Delete", "削除(&D)", QKeySequence("Del")},
       {"S_Clear", "クリア(&C)", QKeySequence("Ctrl+Del")},
-      {"S_RecheckAll", "全ファイル再検査(&A)", QKeySequence("Ctrl+F5")},
+      {"S_RecheckAll", "全ファイル再検査(&K)", QKeySequence("Ctrl+F5")},
       {"S_SearchPrev", "前の候補(&P)", QKeySequence("Shift+F3")},
       {"S_PlayPause", "再生/一時停止(&P)", QKeySequence(Qt::Key_Return)},
-      {"S_Stop", "停止(&S)", QKeySequence(Qt::Key_Space)},
+      {"S_Stop", "停止(&S)", QKeySequence("Shift+Space")},
       {"S_Random", "ランダム(&D)", QKeySequence("Ctrl+Right")},
       {"S_NoSameFile", "同じファイルは複数登録をしない(&D)", QKeySequence()},
   };
@@ -94,6 +94,7 @@ TEST_F(PlaylistWindowTest, MenusButtonsAndPanels) {
     EXPECT_EQ(item->text(), c.text) << c.name;
     EXPECT_EQ(item->shortcut(), c.key) << c.name;
   }
+  EXPECT_TRUE(Item("S_PlayPause")->shortcuts().contains(QKeySequence(Qt::Key_Space)));
   // The pop-up's twin has no shortcut.
   ASSERT_NE(Item("S2_Up"), nullptr);
   EXPECT_TRUE(Item("S2_Up")->shortcut().isEmpty());

@@ -9,6 +9,8 @@
 #include <QUrl>
 
 #include <QMouseEvent>
+#include <QScrollBar>
+#include <QWheelEvent>
 
 #include <QMimeData>
 
@@ -92,6 +94,14 @@ TEST(XvfbTest, VideoIsDrawnAndHintsShowInBothStyles) {
   QDropEvent drop(QPointF(inside), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(surface, &drop);
   EXPECT_TRUE(test::WaitFor([&] { return player->FileName() == test::Fixture("tone.mp3"); }));
+  // The wheel over the picture sets the volume, as over any other widget.
+  auto* volume = window->findChild<QScrollBar*>("SC_Volume");
+  ASSERT_NE(volume, nullptr);
+  const int before = volume->value();
+  QWheelEvent wheel(QPointF(inside), QPointF(surface->mapToGlobal(inside)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(surface, &wheel);
+  EXPECT_EQ(volume->value(), before - 250);
   window->close();
 }
 

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QWindow>
+#include <QAction>
+#include <QSet>
+#include <QImage>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
@@ -95,6 +99,58 @@ TEST_F(WindowManagerTest, FullScreenAndBackRestoresTheWindowExactly) {
   ASSERT_TRUE(test::WaitFor([&] { return w->isFullScreen(); }));
   w->close();
   EXPECT_EQ(Saved(), before.topLeft());
+}
+
+// The picture as the screen shows it: testsrc's colour bars are anything but
+// one flat colour.
+int PictureColours(MediaPlayerControl* player) {
+  const QPoint at = player->mapToGlobal(QPoint(0, 0));
+  const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), 160, 120).toImage();
+  QSet<QRgb> colours;
+  for (int x = 0; x < shot.width(); x += 8) colours.insert(shot.pixel(x, shot.height() / 3));
+  return static_cast<int>(colours.size());
+}
+
+TEST_F(WindowManagerTest, WindowTogglesWhilePlayingNeverLoseThePicture) {
+  TVRTQ_MAIN* w = Start({test::Fixture("clip.mp4")});
+  MediaPlayerControl* player = w->player();
+  ASSERT_TRUE(test::WaitFor([&] { return player->ImageSourceWidth() == 160; }));
+  ASSERT_TRUE(player->hasVideoSurface());
+  auto trigger = [&](const char* name) {
+    QAction* item = w->findChild<QAction*>(QString::fromLatin1(name));
+    ASSERT_NE(item, nullptr) << name;
+    item->trigger();
+    test::WaitFor([] { return false; }, 120);  // frames keep coming meanwhile
+  };
+  for (int round = 0; round < 3; ++round) {
+    for (const char* name : {"S_AlwaysOnTop", "S_HideControl", "S_TransMain", "S_Trans50", "S_TransOff",
+                             "S_AlwaysOnTop", "S_HideControl"})
+      trigger(name);
+    // A change of flags that re-creates the native window, as some window
+    // managers and a move to another screen do.
+    w->setWindowFlags(w->windowFlags());
+    w->show();
+    test::WaitFor([] { return false; }, 150);
+    w->findChild<QComboBox*>("CB_MovieSize")->setCurrentIndex(3);  // FullScreen
+    test::WaitFor([&] { return w->isFullScreen(); }, 2000);
+    player->SetDisplaySize(MediaPlayerControl::kDefaultSize);
+    test::WaitFor([&] { return !w->isFullScreen(); }, 2000);
+  }
+  // The surface itself destroyed and made anew while playing: the renderer
+  // lets go of it first and comes back with the picture.
+  QWindow* surface = player->videoSurface();
+  surface->destroy();
+  surface->create();
+  surface->setVisible(true);
+  test::WaitFor([] { return false; }, 300);
+  EXPECT_FALSE(w->windowFlags() & Qt::WindowStaysOnTopHint);
+  EXPECT_EQ(player->PlayState(), MediaPlayerControl::kPlaying);
+  w->findChild<QComboBox*>("CB_MovieSize")->setCurrentIndex(0);  // x1
+  test::WaitFor([] { return false; }, 500);
+  player->Pause();
+  // The picture is drawn again after every re-creation of its surface.
+  EXPECT_TRUE(test::WaitFor([&] { return PictureColours(player) > 4; }, 3000));
+  w->close();
 }
 
 TEST_F(WindowManagerTest, HalfTheScreenStaysInsideTheWorkingArea) {
