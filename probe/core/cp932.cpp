@@ -39,8 +39,17 @@ std::string Cp932ToUtf8(std::string_view text) {
   // Nearly every line is ASCII: skip the converter for those.
   if (Ascii(text)) return std::string(text);
   // glibc's SHIFT_JIS refuses the CP932 extensions (～, ①…): use CP932.
-  iconv_t cd = iconv_open("UTF-8", "CP932");
+  // Opening a converter loads its module: one per thread, kept.
+  struct Converter {
+    iconv_t cd = iconv_open("UTF-8", "CP932");
+    ~Converter() {
+      if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+    }
+  };
+  thread_local Converter converter;
+  iconv_t cd = converter.cd;
   if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(text);
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
   std::string out;
   char buffer[4096];
   char* in = const_cast<char*>(text.data());
@@ -58,7 +67,6 @@ std::string Cp932ToUtf8(std::string_view text) {
       iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
   }
-  iconv_close(cd);
   return out;
 }
 #endif

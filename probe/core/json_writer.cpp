@@ -78,6 +78,14 @@ void JsonWriter::String(std::string_view s) {
 void JsonWriter::Quoted(std::string_view s) {
   out_ += '"';
   for (size_t i = 0; i < s.size();) {
+    // Plain printable ASCII goes in whole runs.
+    size_t run = i;
+    while (run < s.size() && s[run] >= 0x20 && s[run] < 0x7F && s[run] != '"' && s[run] != '\\') ++run;
+    if (run > i) {
+      out_.append(s.data() + i, run - i);
+      i = run;
+      continue;
+    }
     unsigned char c = static_cast<unsigned char>(s[i]);
     if (c >= 0x80) {
       size_t n = Utf8SequenceLength(s, i);

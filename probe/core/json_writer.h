@@ -11,6 +11,7 @@ namespace probex {
 
 class JsonWriter {
  public:
+  JsonWriter() { out_.reserve(2048); }
   void BeginObject();
   void EndObject();
   void BeginArray();
