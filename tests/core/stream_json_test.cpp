@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/tags.h"
 #include "fields.h"
 #include "fixture.h"
 #include "json_value.h"
@@ -172,6 +173,27 @@ TEST(StreamDescriptions, ExportNeverWritesPastTheCallersBuffer) {
   std::string text(static_cast<size_t>(length), '\0');
   EXPECT_EQ(GetFileInfoJson(&info, text.data(), length), length);
   EXPECT_EQ(info.audioCount, 2);
+}
+
+TEST(StreamDescriptions, TitlesFromOggComments) {
+  UseShippedTemplates();
+  for (const char* file : {"audio/ogg_opus.opus", "audio/ogg_flac.oga"}) {
+    JsonValue value = Export(FixturePath(file));
+    ASSERT_EQ(value.Find("streams")->items.size(), 1u) << file;
+    EXPECT_EQ(Field(value.Find("streams")->items[0], "title"), "Fixture Title") << file;
+  }
+}
+
+TEST(VorbisComments, FieldByNameWithinTheBlock) {
+  // vendor "v", then "TITLE=a", "language=fra", and a length past the end.
+  const uint8_t block[] = {1, 0, 0, 0, 'v', 3, 0, 0, 0, 7, 0, 0, 0, 'T', 'I', 'T', 'L', 'E', '=', 'a',
+                           12, 0, 0, 0, 'l', 'a', 'n', 'g', 'u', 'a', 'g', 'e', '=', 'f', 'r', 'a',
+                           0xFF, 0xFF, 0xFF, 0xFF, 'x'};
+  EXPECT_EQ(VorbisCommentField(block, sizeof block, "TITLE"), "a");
+  EXPECT_EQ(VorbisCommentField(block, sizeof block, "LANGUAGE"), "fra");
+  EXPECT_EQ(VorbisCommentField(block, sizeof block, "TITLES"), "");
+  EXPECT_EQ(VorbisCommentField(block, 12, "LANGUAGE"), "");
+  EXPECT_EQ(VorbisCommentField(block, 3, "TITLE"), "");
 }
 
 TEST(FieldPicker, RowsPerStreamOrPerFileInTsvAndCsv) {
