@@ -34,6 +34,9 @@ void DescribeFileLevel(const MediaInfo& info, FileDescription& file) {
   if (IsStillImage(info.formatId))
     for (StreamDescription& s : file.streams)
       if (s.kind == StreamKind::kVideo) s.kind = StreamKind::kImage;
+  // An audio sample's size is its depth, as other tools give both.
+  for (StreamDescription& s : file.streams)
+    if (s.kind == StreamKind::kAudio && s.bitsPerSample && !s.bitDepth) s.bitDepth = s.bitsPerSample;
   if (info.duration > 0 && std::isfinite(info.duration) && info.fileSize > 0)
     file.bitRate = static_cast<double>(info.fileSize) * 8 / info.duration;
 }
