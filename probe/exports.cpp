@@ -34,6 +34,16 @@ void DescribeFileLevel(const MediaInfo& info, FileDescription& file) {
   if (IsStillImage(info.formatId))
     for (StreamDescription& s : file.streams)
       if (s.kind == StreamKind::kVideo) s.kind = StreamKind::kImage;
+  // Files of one codec name it by their format.
+  static constexpr struct {
+    int32_t formatId;
+    const char* codec;
+  } kFormatCodecs[] = {{format::kTta, "tta"},          {format::kMonkeysAudio, "ape"}, {format::kWavPack, "wavpack"},
+                       {format::kOggSpeex, "speex"},    {format::kOptimFrog, "optimfrog"}, {format::kTwinVq, "twinvq"},
+                       {format::kMidi, "midi"},         {format::kS98, "s98"}};
+  for (const auto& row : kFormatCodecs)
+    if (row.formatId == info.formatId && file.streams.size() == 1 && file.streams[0].codec.empty())
+      file.streams[0].codec = row.codec;
   // An audio sample's size is its depth, as other tools give both.
   for (StreamDescription& s : file.streams)
     if (s.kind == StreamKind::kAudio && s.bitsPerSample && !s.bitDepth) s.bitDepth = s.bitsPerSample;
