@@ -80,10 +80,9 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  // Wayland gives clients no window positions, opacity or stay-on-top; run
-  // through XWayland when it is there.
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
-    qputenv("QT_QPA_PLATFORM", "xcb");
+  // Qt's own choice: a native Wayland client in a Wayland session, X11
+  // otherwise. What Wayland does not allow (placing windows, always on top)
+  // is left out there, and the stored places are kept for an X11 session.
   QApplication app(argc, argv);
   QApplication::setDesktopFileName(QStringLiteral("vortaq"));
   std::setlocale(LC_NUMERIC, "C");

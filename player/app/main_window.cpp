@@ -44,6 +44,7 @@
 #include "platform/file_properties.h"
 #include "platform/local_path.h"
 #include "platform/single_instance.h"
+#include "platform/window_system.h"
 #include "texts.h"
 #include "playlist/playlist_table_model.h"
 #include "playlist/playlist_window.h"
@@ -267,6 +268,11 @@ void TVRTQ_MAIN::CreateMenu() {
   view->setObjectName(QStringLiteral("S_View"));
   S_AlwaysOnTop = AddItem(view, "S_AlwaysOnTop", texts::menu::kAlwaysOnTop,
                           &TVRTQ_MAIN::S_AlwaysOnTopClick, QKeySequence(Qt::CTRL | Qt::Key_T), true);
+  if (!WindowPlacementAllowed()) {
+    S_AlwaysOnTop->setEnabled(false);
+    S_AlwaysOnTop->setToolTip(QStringLiteral("Waylandではウインドウを常に最前面に置けません"));
+    view->setToolTipsVisible(true);
+  }
   S_HideControl = AddItem(view, "S_HideControl", texts::menu::kHideControl,
                           &TVRTQ_MAIN::S_HideControlClick, QKeySequence(Qt::CTRL | Qt::Key_H), true);
   S_PlayList = AddItem(view, "S_PlayList", texts::menu::kPlayList,
@@ -325,6 +331,8 @@ void TVRTQ_MAIN::CreateMenu() {
   S_Osd->setObjectName(QStringLiteral("S_Osd"));
   S_Osd->setCheckable(true);
   S_Osd->setChecked(true);
+  S_HardwareDecoding = AddItem(option, "S_HardwareDecoding", texts::menu::kHardwareDecoding,
+                               &TVRTQ_MAIN::S_HardwareDecodingClick, {}, true);
   option->addSeparator();
   AddItem(option, "S_Kanren", texts::menu::kKanren, &TVRTQ_MAIN::S_KanrenClick);
 
@@ -438,7 +446,8 @@ void TVRTQ_MAIN::ApplyMainSettings(const MainSettings& s) {
   if (s.autoStart) PM_AutoStart->trigger();
   if (s.autoRepeat) PM_AutoRepeat->trigger();
   SC_Volume->setValue(VolumeBarFromPercent(s.volume));
-  if (s.alwaysOnTop) S_AlwaysOnTop->trigger();
+  if (s.alwaysOnTop && S_AlwaysOnTop->isEnabled()) S_AlwaysOnTop->trigger();
+  S_AlwaysOnTop->setChecked(s.alwaysOnTop && S_AlwaysOnTop->isEnabled());
   if (s.hideControl) S_HideControl->trigger();
   hintColors_[0] = s.hintFontColor;
   hintColors_[1] = s.hintBGColor;
@@ -461,18 +470,24 @@ void TVRTQ_MAIN::ApplyMainSettings(const MainSettings& s) {
   openDir_ = s.dir;
   S_TransMain->setChecked(s.transMain);
   S_Osd->setChecked(s.osd);
+  S_HardwareDecoding->setChecked(s.hardwareDecoding);
+  WMP64->engineClient()->SetHardwareDecoding(s.hardwareDecoding);
   if (s.transWindow >= 1 && s.transWindow <= 3) ChooseTranslucency(s.transWindow);
 }
 
 MainSettings TVRTQ_MAIN::CurrentMainSettings() const {
   MainSettings s = carried_;
-  const QPoint at = NormalPosition();
-  s.mainX = at.x();
-  s.mainY = at.y();
+  // Wayland tells no window its place: the stored one stays for X11.
+  if (WindowPlacementAllowed()) {
+    const QPoint at = NormalPosition();
+    s.mainX = at.x();
+    s.mainY = at.y();
+  }
   s.autoStart = PM_AutoStart->isChecked();
   s.autoRepeat = PM_AutoRepeat->isChecked();
   s.volume = PercentFromVolumeBar(SC_Volume->value());
-  s.alwaysOnTop = S_AlwaysOnTop->isChecked();
+  // Kept as stored where it cannot be had.
+  s.alwaysOnTop = S_AlwaysOnTop->isEnabled() ? S_AlwaysOnTop->isChecked() : carried_.alwaysOnTop;
   s.hideControl = S_HideControl->isChecked();
   s.transWindow = transLevel_;
   s.transMain = S_TransMain->isChecked();
@@ -495,6 +510,7 @@ MainSettings TVRTQ_MAIN::CurrentMainSettings() const {
   s.seekLeftRight = step_;
   s.dir = openDir_;
   s.osd = S_Osd->isChecked();
+  s.hardwareDecoding = S_HardwareDecoding->isChecked();
   if (PlayList) s.playList = PlayList->isVisible();
   if (Seek) s.seek = Seek->isVisible();
   return s;
@@ -594,6 +610,7 @@ void TVRTQ_MAIN::FinishOpen(const OpenAnalysis& a, const std::function<void(cons
   if (!a.problem.isEmpty()) {
     // Nothing of the previous file stays: caption, hint and picture go.
     setWindowTitle(titleCopy_);
+    analysisHint_.clear();
     setToolTip(QString());
     ShowErrorLater(this, texts::CannotOpen(a.name.isEmpty() ? DisplayPath(a.path) : a.name, a.problem),
                    texts::kPlayerError);
@@ -608,7 +625,8 @@ void TVRTQ_MAIN::FinishOpen(const OpenAnalysis& a, const std::function<void(cons
   }
   const QString& current = a.path;
   setWindowTitle(a.name);
-  setToolTip(a.hint);
+  analysisHint_ = a.hint;
+  UpdateHint();
   appTitle_ = a.name;
   if (tray_) {
     tray_->setToolTip(a.name);
@@ -629,6 +647,7 @@ void TVRTQ_MAIN::Close() {
   if (windowTitle() == texts::kChecking) setWindowTitle(titleCopy_);
   if (WMP64->FileName().isEmpty()) return;
   WMP64->SetFileName(QString());
+  analysisHint_.clear();
   setToolTip(QString());
   setWindowTitle(titleCopy_);
   nowPlaying_.Closed();
@@ -651,8 +670,30 @@ void TVRTQ_MAIN::S_FileCloseClick() { Close(); }
 
 void TVRTQ_MAIN::S_ExitClick() { close(); }
 
+void TVRTQ_MAIN::UpdateHint() {
+  if (analysisHint_.isEmpty()) {
+    setToolTip(QString());
+    return;
+  }
+  // How the picture comes about, after the analysis: drawn with OpenGL or in
+  // software, decoded by the graphics hardware or not.
+  const QString path = WMP64->RenderPath();
+  const QString decoder = WMP64->engineClient() ? WMP64->engineClient()->hardwareDecoder() : QString();
+  QString how;
+  if (!path.isEmpty())
+    how = QStringLiteral("\r\n\r\n[描画: %1 / デコード: %2]")
+              .arg(path == QLatin1String("OpenGL") ? path : QStringLiteral("ソフトウェア"),
+                   decoder.isEmpty() ? QStringLiteral("ソフトウェア") : decoder);
+  setToolTip(analysisHint_ + how);
+}
+
+void TVRTQ_MAIN::S_HardwareDecodingClick() {
+  WMP64->engineClient()->SetHardwareDecoding(S_HardwareDecoding->isChecked());
+}
+
 void TVRTQ_MAIN::S_CopyDetailClick() {
-  QString text = QString::asprintf("%s\r\n\r\n%s / DLL %06d %s\r\n", toolTip().toUtf8().constData(),
+  // The analysis as the library gave it; how it plays is no part of it.
+  QString text = QString::asprintf("%s\r\n\r\n%s / DLL %06d %s\r\n", analysisHint_.toUtf8().constData(),
                                    appTitle_.toUtf8().constData(), binding_.version(), "Unicode");
   // Linux programs expect plain line feeds on the clipboard.
   text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
@@ -1182,7 +1223,8 @@ void TVRTQ_MAIN::S_OpenURLClick() {
     urlHistory_ = PushUrl(urlHistory_, locationText_);
     settings_.Update([this](IniFile& ini) { WriteUrlHistory(ini, urlHistory_); });
     setWindowTitle(QStringLiteral("[") + locationText_ + QStringLiteral("] Streaming"));
-    setToolTip(locationText_ + QStringLiteral("\r\nStreaming"));
+    analysisHint_ = locationText_ + QStringLiteral("\r\nStreaming");
+    setToolTip(analysisHint_);
     WMP64->SetFileName(locationText_);
     // The messengers keep the previous text; the desktop is told of the stream.
     AnnounceTrack(locationText_);
@@ -1238,6 +1280,9 @@ void TVRTQ_MAIN::ConnectMpris() {
   });
   if (MpvEngine* engine = WMP64->engineClient()) {
     connect(engine, &MpvEngine::MetadataChanged, this, &TVRTQ_MAIN::UpdateTrackNames);
+    connect(engine, &MpvEngine::DecoderChanged, this, [this] {
+      if (!WMP64->FileName().isEmpty() && WMP64->FileName() != locationText_) UpdateHint();
+    });
     connect(engine, &MpvEngine::Seeked, this,
             [this](double seconds) { mpris_.NotifySeeked(static_cast<qint64>(seconds * 1e6)); });
   }

@@ -142,6 +142,7 @@ class TVRTQ_MAIN : public QMainWindow {
   void S_FormatClick();
   void S_KeysClick();
   void S_KanrenClick();
+  void S_HardwareDecodingClick();
   // The step from the step input's text: 0 to 86,400 seconds, else the
   // conversion message and nothing changes.
   bool SetStepFromText(const QString& text);
@@ -179,6 +180,8 @@ class TVRTQ_MAIN : public QMainWindow {
   // A short message over the picture, unless switched off.
   void Osd(const QString& text);
   void UpdateVolumeLabel();
+  // The analysis hint, with how the picture is drawn and decoded after it.
+  void UpdateHint();
   void ToggleFullScreen();
   void OpenSideFile(const QString& name);
   void ApplyMainSettings(const MainSettings& s);
@@ -207,6 +210,7 @@ class TVRTQ_MAIN : public QMainWindow {
 
   MainWindowOptions options_;
   QString titleCopy_;
+  QString analysisHint_;  // "[name]\r\n" + the report: what the details copy takes
   QString appTitle_;
   bool firstShow_ = true;
   bool fatalStart_ = false;
@@ -284,6 +288,7 @@ class TVRTQ_MAIN : public QMainWindow {
   QAction* S_Skype = nullptr;
   QAction* S_StopScreenSaver = nullptr;
   QAction* S_Osd = nullptr;
+  QAction* S_HardwareDecoding = nullptr;
   QAction* S_TransOff = nullptr;
   QAction* S_Trans25 = nullptr;
   QAction* S_Trans50 = nullptr;

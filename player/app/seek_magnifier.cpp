@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "ini_file.h"
+#include "platform/window_system.h"
 
 namespace vortaq {
 
@@ -69,8 +70,11 @@ void TVRTQ_SEEK::Load(const IniFile& ini) {
 
 void TVRTQ_SEEK::Save(IniFile& ini) const {
   const QRect g = geometry();
-  ini.WriteInteger(kSection, QStringLiteral("SeekX"), g.x());
-  ini.WriteInteger(kSection, QStringLiteral("SeekY"), g.y());
+  // Wayland tells no window its place: the stored one stays for X11.
+  if (WindowPlacementAllowed()) {
+    ini.WriteInteger(kSection, QStringLiteral("SeekX"), g.x());
+    ini.WriteInteger(kSection, QStringLiteral("SeekY"), g.y());
+  }
   ini.WriteInteger(kSection, QStringLiteral("SeekW"), g.width());
   ini.WriteInteger(kSection, QStringLiteral("SeekH"), g.height());
 }

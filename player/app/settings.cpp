@@ -73,6 +73,7 @@ MainSettings ReadMainSettings(const IniFile& ini) {
   s.seek = b("Seek", s.seek);
   s.dir = t("Dir");
   s.osd = b("OSD", s.osd);
+  s.hardwareDecoding = b("HWDec", s.hardwareDecoding);
   return s;
 }
 
@@ -113,6 +114,7 @@ void WriteMainSettings(IniFile& ini, const MainSettings& s) {
   b("Seek", s.seek);
   t("Dir", s.dir);
   b("OSD", s.osd);
+  b("HWDec", s.hardwareDecoding);
 }
 
 int VolumeBarFromPercent(int percent) { return percent * 50 - 5000; }

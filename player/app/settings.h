@@ -48,6 +48,8 @@ struct MainSettings {
   bool skype = false;
   // Short on-screen messages of the engine for seeks, volume, speed and size.
   bool osd = true;
+  // Hardware decoding ("auto-safe") unless switched off.
+  bool hardwareDecoding = true;
   int seekLeftRight = 5;
   bool playList = false;
   bool seek = false;

@@ -111,6 +111,7 @@ inline const QString kNoTaskTray = QStringLiteral("タスクトレイアイコ�
 inline const QString kNoTaskTrayPopup = QStringLiteral("タスクトレイのバルーンヘルプを使用しない(&B)");
 inline const QString kStopScreenSaver = QStringLiteral("実行中はスクリーンセーバー停止(&V)");
 inline const QString kSeekLeftRight = QStringLiteral("カーソルキー移動量(&C)");
+inline const QString kHardwareDecoding = QStringLiteral("ハードウェアデコード(&G)");
 inline const QString kOsd = QStringLiteral("画面にメッセージを表示(&D)");
 inline const QString kKanren = QStringLiteral("関連付け(&X)");
 inline const QString kReadme = QStringLiteral("Readme.txt参照(&R)");

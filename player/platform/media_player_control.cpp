@@ -17,6 +17,7 @@
 
 #include "engine_values.h"
 #include "mpv_engine.h"
+#include "mpv_software_surface.h"
 #include "mpv_video_surface.h"
 
 namespace vortaq {
@@ -88,9 +89,14 @@ class PositionBar : public QSlider {
 MediaPlayerControl::MediaPlayerControl(QWidget* parent, EngineOptions options)
     : QWidget(parent) {
   setObjectName(QStringLiteral("WMP64"));
-  bool openGL = options.videoOutput.isEmpty() && OpenGLAvailable();
-  engine_ = new MpvEngine(options, openGL, this);
+  // The engine draws through its render API into a surface of ours: with
+  // OpenGL where a context can be made, else in software. An explicit video
+  // output (tests: "null") takes neither.
+  const bool renderApi = options.videoOutput.isEmpty();
+  bool openGL = renderApi && OpenGLAvailable();
+  engine_ = new MpvEngine(options, renderApi, this);
   if (!engine_->handle()) openGL = false;
+  const bool software = renderApi && !openGL && engine_->handle();
   connect(engine_, &MpvEngine::Loaded, this, &MediaPlayerControl::EngineLoaded);
   connect(engine_, &MpvEngine::PictureChanged, this, &MediaPlayerControl::EnginePictureChanged);
   connect(engine_, &MpvEngine::NoPicture, this, [this] {
@@ -142,6 +148,12 @@ MediaPlayerControl::MediaPlayerControl(QWidget* parent, EngineOptions options)
     // Whoever watches the picture widget for the wheel sees it there.
     connect(surface_, &MpvVideoSurface::WheelEvent, this,
             [this](QEvent* event) { QCoreApplication::sendEvent(picture_, event); });
+  } else if (software) {
+    softwareSurface_ = new MpvSoftwareSurface(engine_->handle(), this);
+    connect(softwareSurface_, &MpvSoftwareSurface::DoubleClicked, this, [this] {
+      SetDisplaySize(displaySize_ == kFullScreen ? kDefaultSize : kFullScreen);
+    });
+    picture_ = softwareSurface_;
   } else {
     picture_ = new QWidget(this);
   }
@@ -202,14 +214,27 @@ MediaPlayerControl::MediaPlayerControl(QWidget* parent, EngineOptions options)
 MediaPlayerControl::~MediaPlayerControl() {
   // The render context (in the surface, owned by the picture's container)
   // must go before the engine does.
-  if (surface_) delete picture_;
+  if (surface_ || softwareSurface_) delete picture_;
   surface_ = nullptr;
+  softwareSurface_ = nullptr;
   picture_ = nullptr;
   delete engine_;
   engine_ = nullptr;
 }
 
 QWindow* MediaPlayerControl::videoSurface() const { return surface_; }
+
+QImage MediaPlayerControl::GrabPicture() const {
+  if (surface_) return surface_->GrabPicture();
+  if (softwareSurface_) return softwareSurface_->grab().toImage();
+  return {};
+}
+
+QString MediaPlayerControl::RenderPath() const {
+  if (surface_) return QStringLiteral("OpenGL");
+  if (softwareSurface_) return QStringLiteral("Software");
+  return QString();
+}
 
 mpv_handle* MediaPlayerControl::engine() const { return engine_->handle(); }
 
@@ -239,6 +264,7 @@ void MediaPlayerControl::SetFileName(const QString& path) {
     engine_->Unload();
     // The last picture would stay until something else is drawn.
     if (surface_) surface_->requestUpdate();
+    if (softwareSurface_) softwareSurface_->update();
     SetOpenState(kClosed);
     UpdateStrip();
     return;

@@ -5,6 +5,7 @@
 // times) of kStripHeight pixels.
 #pragma once
 
+#include <QImage>
 #include <QString>
 #include <QWidget>
 
@@ -18,6 +19,7 @@ class QPushButton;
 
 namespace vortaq {
 
+class MpvSoftwareSurface;
 class MpvVideoSurface;
 class PositionBar;
 
@@ -53,7 +55,11 @@ class MediaPlayerControl : public QWidget {
   int ImageSourceWidth() const;
   int ImageSourceHeight() const;
 
-  bool hasVideoSurface() const { return surface_ != nullptr; }
+  bool hasVideoSurface() const { return surface_ != nullptr || softwareSurface_ != nullptr; }
+  // How the picture is drawn: "OpenGL", "Software", or "" when it is not.
+  QString RenderPath() const;
+  // The picture as the surface draws it now; null without one.
+  QImage GrabPicture() const;
   // The native window the picture is drawn in (null without OpenGL).
   QWindow* videoSurface() const;
   mpv_handle* engine() const;
@@ -98,6 +104,7 @@ class MediaPlayerControl : public QWidget {
 
   MpvEngine* engine_ = nullptr;
   MpvVideoSurface* surface_ = nullptr;
+  MpvSoftwareSurface* softwareSurface_ = nullptr;
   QTimer* hoverTimer_ = nullptr;
   QPoint hoverAt_;
   QWidget* picture_ = nullptr;  // surface_, or a black stand-in without OpenGL

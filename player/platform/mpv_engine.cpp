@@ -2,6 +2,9 @@
 
 #include <dlfcn.h>
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <malloc.h>
 #include <mpv/client.h>
 
@@ -26,6 +29,7 @@ enum : uint64_t {
   kObservePause,
   kObservePicture,
   kObserveMetadata,
+  kObserveDecoder,
   kReplyVideoTrack,  // + load serial << 8
   kReplyLoad,        // + load serial << 8
   kReplySeekPosition,  // + load serial << 8
@@ -139,6 +143,7 @@ MpvEngine::MpvEngine(const EngineOptions& options, bool renderApi, QObject* pare
   mpv_observe_property(mpv_, kObservePause, "pause", MPV_FORMAT_FLAG);
   mpv_observe_property(mpv_, kObservePicture, "video-params", MPV_FORMAT_NODE);
   mpv_observe_property(mpv_, kObserveMetadata, "metadata", MPV_FORMAT_NODE);
+  mpv_observe_property(mpv_, kObserveDecoder, "hwdec-current", MPV_FORMAT_STRING);
   mpv_set_wakeup_callback(mpv_, Wakeup, this);
 }
 
@@ -216,6 +221,15 @@ void MpvEngine::SetBalanceFilter(const QByteArray& filter) {
 void MpvEngine::SetLoopFile(bool endless) {
   const char* value = endless ? "inf" : "no";
   if (mpv_) mpv_set_property_async(mpv_, 0, "loop-file", MPV_FORMAT_STRING, &value);
+}
+
+void MpvEngine::SetHardwareDecoding(bool on) {
+  // "auto-safe": only the decoders the engine knows to work well; the next
+  // file opened uses it. A machine with no graphics device at all (a virtual
+  // machine, a remote session) would only have every probe fail, loudly.
+  static const bool gpu = QDir(QStringLiteral("/dev/dri")).exists() || QFileInfo::exists(QStringLiteral("/dev/nvidia0"));
+  const char* value = on && gpu ? "auto-safe" : "no";
+  if (mpv_) mpv_set_property_async(mpv_, 0, "hwdec", MPV_FORMAT_STRING, &value);
 }
 
 void MpvEngine::ShowText(const QString& text, int milliseconds) {
@@ -388,6 +402,14 @@ void MpvEngine::HandleProperty(uint64_t id, const void* data) {
       pictureWidth_ = w;
       pictureHeight_ = h;
       if (loaded_) emit PictureChanged();  // else announced with the load
+      break;
+    }
+    case kObserveDecoder: {
+      const char* name = has && p->format == MPV_FORMAT_STRING ? *static_cast<char**>(p->data) : nullptr;
+      const QString decoder = name && std::strcmp(name, "no") != 0 ? QString::fromUtf8(name) : QString();
+      if (decoder == hardwareDecoder_) break;
+      hardwareDecoder_ = decoder;
+      emit DecoderChanged();
       break;
     }
     case kObserveMetadata: {

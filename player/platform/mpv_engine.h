@@ -44,6 +44,8 @@ class MpvEngine : public QObject {
   void SetBalanceFilter(const QByteArray& filter);  // empty: none
   void SetLoopFile(bool endless);
   void SetMute(bool on);
+  // Decoding on the graphics hardware where the engine deems it safe.
+  void SetHardwareDecoding(bool on);
   // A short message over the picture (the engine's OSD), for milliseconds.
   void ShowText(const QString& text, int milliseconds = 1500);
   // One picture forward (1) or back (-1), paused there.
@@ -58,6 +60,8 @@ class MpvEngine : public QObject {
   bool paused() const { return paused_; }
   bool eofReached() const { return eofReached_; }
   bool muted() const { return muted_; }
+  // The hardware decoder in use ("vaapi", "nvdec-copy"…), "" for software.
+  QString hardwareDecoder() const { return hardwareDecoder_; }
   // The picture as it is seen (anamorphic pictures at their display size).
   int pictureWidth() const { return pictureWidth_; }
   int pictureHeight() const { return pictureHeight_; }
@@ -70,6 +74,7 @@ class MpvEngine : public QObject {
   void Loaded();
   void PictureChanged();
   void MetadataChanged();
+  void DecoderChanged();
   // Playback went on from a new place (any seek, whoever asked for it).
   void Seeked(double seconds);
   // The current load has no picture at all.
@@ -119,6 +124,7 @@ class MpvEngine : public QObject {
   bool muted_ = false;
   int pictureWidth_ = 0, pictureHeight_ = 0;
   QString metadataTitle_, metadataArtist_;
+  QString hardwareDecoder_;
   bool seeking_ = false;
 };
 

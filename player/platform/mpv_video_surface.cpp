@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
 #include <QPlatformSurfaceEvent>
 
 namespace vortaq {
@@ -139,6 +140,22 @@ void MpvVideoSurface::Render() {
   context_->swapBuffers(this);
   // Lets the engine time its frames by the real presentation.
   mpv_render_context_report_swap(render_);
+}
+
+QImage MpvVideoSurface::GrabPicture() {
+  if (!render_ || !handle() || !context_->makeCurrent(this)) return {};
+  const qreal ratio = devicePixelRatio();
+  QOpenGLFramebufferObject target(QSize(std::max(1, static_cast<int>(width() * ratio)),
+                                        std::max(1, static_cast<int>(height() * ratio))));
+  mpv_opengl_fbo fbo{static_cast<int>(target.handle()), target.width(), target.height(), 0};
+  int flip = 1;  // as on screen: toImage() reads the rows bottom up
+  mpv_render_param params[] = {{MPV_RENDER_PARAM_OPENGL_FBO, &fbo},
+                               {MPV_RENDER_PARAM_FLIP_Y, &flip},
+                               {MPV_RENDER_PARAM_INVALID, nullptr}};
+  mpv_render_context_render(render_, params);
+  QImage image = target.toImage();
+  context_->doneCurrent();
+  return image;
 }
 
 void MpvVideoSurface::RenderUpdate() {

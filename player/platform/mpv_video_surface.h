@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QPoint>
 #include <QWindow>
 
@@ -20,6 +21,9 @@ class MpvVideoSurface : public QWindow {
   explicit MpvVideoSurface(mpv_handle* mpv);
   ~MpvVideoSurface() override;
   bool ready() const { return render_ != nullptr; }
+  // The current picture drawn once more into an image of the surface's size,
+  // where reading the screen is not possible (Wayland clients cannot).
+  QImage GrabPicture();
 
  signals:
   void Ready();

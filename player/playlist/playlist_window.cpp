@@ -38,6 +38,7 @@
 #include "probex_binding.h"
 #include "probex_formats.h"
 #include "texts.h"
+#include "platform/window_system.h"
 #include "ui/desktop_font.h"
 
 namespace vortaq::playlist {
@@ -301,6 +302,7 @@ void TVRTQ_LIST::Load(const IniFile& ini, const QString& autosavePath, const QSt
   if (!autosavePath.isEmpty()) model_->append(LoadAutosave(autosavePath));
   autosaveArmed_ = true;
   const PlayListSettings s = ReadPlayListSettings(ini);
+  storedPlace_ = QPoint(s.x, s.y);
   if (ini.Keys(QStringLiteral("PlayList")).contains(QStringLiteral("PlayListX"), Qt::CaseInsensitive))
     setGeometry(s.x, s.y, s.w, s.h);
   else
@@ -381,8 +383,14 @@ bool TVRTQ_LIST::autosavePending() const {
 void TVRTQ_LIST::WriteSettings(IniFile& ini) const {
   PlayListSettings s;
   const QRect g = geometry();
-  s.x = g.x();
-  s.y = g.y();
+  // Wayland tells no window its place: the stored one stays for X11.
+  if (WindowPlacementAllowed()) {
+    s.x = g.x();
+    s.y = g.y();
+  } else {
+    s.x = storedPlace_.x();
+    s.y = storedPlace_.y();
+  }
   s.w = g.width();
   s.h = g.height();
   for (int c = 0; c < kColumnCount; ++c) s.columns[c] = LV->columnWidth(c);

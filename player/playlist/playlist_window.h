@@ -236,6 +236,7 @@ class TVRTQ_LIST : public QMainWindow {
   void ScheduleAutosave();
   void PlaceBesideOwner();
   void WriteAutosaveInBackground();
+  QPoint storedPlace_;  // as read, kept where the window system gives no place
   QString storedFontName_, standInFamily_;  // a missing design font and its stand-in
   QTimer* autosaveTimer_ = nullptr;
   QThreadPool autosavePool_;  // one writer: the writes land in the order made

@@ -116,7 +116,8 @@ TEST_F(MainWindowTest, FirstStartUsesDefaultsAndWritesEveryMainKey) {
   ASSERT_GE(bytes.size(), 2);
   EXPECT_EQ(bytes.left(2), QByteArray("\xFF\xFE", 2));
   const IniFile ini = Written();
-  EXPECT_EQ(ini.Keys("Main").size(), 33);
+  EXPECT_EQ(ini.Keys("Main").size(), 34);
+  EXPECT_EQ(ini.ReadString("Main", "HWDec", ""), "1");
   EXPECT_EQ(ini.ReadString("Main", "OSD", ""), "1");
   EXPECT_EQ(ini.ReadString("Main", "Volume", ""), "0");
   EXPECT_EQ(ini.ReadString("Main", "HintStyle", ""), "3");

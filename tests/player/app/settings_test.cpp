@@ -83,7 +83,7 @@ TEST(MainSettingsTest, WritesEveryExitKeyInOrderAndHintStyleAsTwoOrThree) {
                          "Resume", "ResumeState", "ResumePos", "ResumeFileName", "CheckExt",
                          "Exec", "StopScreenSaver", "AddReadOnly", "NoTaskTray",
                          "NoTaskTrayPopup", "WATrack", "MSN", "Skype", "SeekLeftRight",
-                         "PlayList", "Seek", "Dir", "OSD"}));
+                         "PlayList", "Seek", "Dir", "OSD", "HWDec"}));
   EXPECT_EQ(out.ReadString("Main", "HintStyle", ""), "3");
   s.hintStyle = kHintStyleTranslucent;
   s.resumeFileName = QStringLiteral("/tmp/曲.mp3");
