@@ -127,6 +127,7 @@ TEST(StreamDescriptions, EncoderFilesGiveFfprobesFields) {
        {"video mpeg2video 352 288 25 - - -", "audio mp2 - - - 48000 1 -", "audio mp2 - - - 32000 1 -"}},
       {"mpeg/mpeg2_ac3.vob", {"video mpeg2video 352 288 25 - - -", "audio ac3 - - - 48000 2 -"}},
       {"audio/flac_24bit_6ch.flac", {"audio flac - - - 48000 6 -"}},
+      {"audio/flac_16_tags_picture.flac", {"audio flac - - - 44100 2 -", "image mjpeg 64 64 - - - -"}},
       {"audio/mp3_cbr128.mp3", {"audio mp3 - - - 44100 2 -"}},
       {"audio/aac_lc_48k_51.aac", {"audio aac - - - 48000 6 -"}},
       {"audio/ogg_opus.opus", {"audio opus - - - 48000 2 -"}},
