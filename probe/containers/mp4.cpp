@@ -1,6 +1,10 @@
 #include "mp4.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "../audio/tags.h"
 #include "../video/mpeg_ps.h"
@@ -174,10 +178,10 @@ constexpr TypeSet kMoovSkip{"iods", "ctab", "drm ", "cprt", "auth", "titl", "dsc
                             "@PRM", "@PRQ", "TAGS", "free", "OleS", "FllA", "fmif", "fmsp", "fmji", "fmli",
                             "uuid", "hnti", "mehd", "CNCV", "hinv", "Xtra", "AMBA", "albm"};
 constexpr TypeSet kTrakDescend{"trak", "mdia", "minf", "dinf", "stbl", "udta", "meta", "gmhd", "____"};
-constexpr TypeSet kTrakRead{"tkhd", "mdhd", "hdlr", "stts", "stsz", "stco", "co64", "stsd", "subs"};
+constexpr TypeSet kTrakRead{"tkhd", "mdhd", "hdlr", "stts", "stsz", "stco", "co64", "stsd", "subs", "tref"};
 constexpr TypeSet kTrakSkip{"alis", "cslg", "ctts", "dref", "edts", "elst", "free", "gmin", "hinf", "hnti",
                             "ilst", "iods", "keys", "load", "mdat", "mvex", "name", "nmhd", "sbgp", "sdtp",
-                            "sgpd", "smhd", "stps", "stss", "stsc", "tapt", "text", "tref", "uuid", "vmhd"};
+                            "sgpd", "smhd", "stps", "stss", "stsc", "tapt", "text", "uuid", "vmhd"};
 constexpr TypeSet kMoofDescend{"moof", "traf", "____"};
 constexpr TypeSet kMoofRead{"tfhd", "trun"};
 constexpr TypeSet kMoofSkip{"mfhd"};
@@ -339,7 +343,17 @@ void WalkMp4Track(FileReader& reader, Mp4Movie& movie, Mp4Track& track, MediaInf
               }
               Bytes box = LoadBox(reader, position, size);
               ByteSpan b(box);
-              if (Is(h.type, "tkhd")) {
+              if (Is(h.type, "tref")) {
+                // Reference boxes (size, type, track IDs); 'chap' names chapter tracks.
+                for (size_t at = h.headerSize; at + 8 <= b.Size();) {
+                  uint32_t size = b.U32BE(at);
+                  if (size < 8 || size > b.Size() - at) break;
+                  if (std::memcmp(b.Data() + at + 4, "chap", 4) == 0)
+                    for (size_t id = at + 8; id + 4 <= at + size && movie.chapterTrackIds.size() < 64; id += 4)
+                      movie.chapterTrackIds.push_back(b.U32BE(id));
+                  at += size;
+                }
+              } else if (Is(h.type, "tkhd")) {
                 track.trackId = b.U32BE(at + (b.U8(at) == 1 ? 20 : 12));
               } else if (Is(h.type, "mdhd")) {
                 track.mediaTimescale = b.U32BE(at + (b.U8(at) == 1 ? 20 : 12));
@@ -409,6 +423,10 @@ void WalkMp4Track(FileReader& reader, Mp4Movie& movie, Mp4Track& track, MediaInf
     const size_t entry = 16;  // full box header and entry count, then the first entry's size
     if (stsd.size() >= entry + 8) {
       track.stream.codec = Mp4SampleEntryCodecId(reinterpret_cast<const char*>(stsd.data() + entry + 4));
+      for (size_t i = 0; i < 4; ++i) {
+        char c = static_cast<char>(stsd[entry + 4 + i]);
+        track.textEntryType[i] = c > 0x20 && c < 0x7F ? c : '_';
+      }
       if (Is(track.handler, "subp") && track.stream.codec.empty()) track.stream.codec = "dvd_subtitle";
     }
   }
@@ -472,7 +490,19 @@ void WalkMp4Fragment(FileReader& reader, Mp4Movie& movie, const Mp4Fragment& fra
 // The typed description of a track, in track order: the sample
 // description's facts and the track's own. Other handlers (hint, tmcd, meta)
 // are left out.
-static void DescribeMp4Stream(const Mp4Track& track, double seconds) {
+static bool IsChapterTrack(const Mp4Movie& movie, const Mp4Track& track) {
+  return std::find(movie.chapterTrackIds.begin(), movie.chapterTrackIds.end(), track.trackId) !=
+         movie.chapterTrackIds.end();
+}
+
+// Text tracks that are not chapter titles; subp has its own entry.
+static bool IsTextTrack(const Mp4Movie& movie, const Mp4Track& track) {
+  return (Is(track.handler, "subt") || Is(track.handler, "text") || Is(track.handler, "sbtl") ||
+          Is(track.handler, "clcp")) &&
+         !IsChapterTrack(movie, track);
+}
+
+static void DescribeMp4Stream(const Mp4Movie& movie, const Mp4Track& track, double seconds) {
   bool video = Is(track.handler, "vide"), audio = Is(track.handler, "soun");
   bool subtitle = Is(track.handler, "subt") || Is(track.handler, "text") || Is(track.handler, "sbtl") ||
                   Is(track.handler, "clcp") || Is(track.handler, "subp");
@@ -482,6 +512,11 @@ static void DescribeMp4Stream(const Mp4Track& track, double seconds) {
   if (subtitle) {
     *s = track.stream;
     s->kind = StreamKind::kSubtitle;
+    // As other tools show a chapter track: data.
+    if (IsChapterTrack(movie, track)) {
+      s->kind = StreamKind::kData;
+      s->codec = "bin_data";
+    }
   } else {
     DescribeMp4Track(track, video ? kMp4Video : kMp4Audio, *s);
   }
@@ -553,7 +588,7 @@ void AnalyzeMp4(MediaInfo& info, FileReader& reader) {
   info.duration = seconds;
 
   for (Mp4Track& track : movie.tracks) {
-    DescribeMp4Stream(track, seconds);
+    DescribeMp4Stream(movie, track, seconds);
     if (Is(track.handler, "vide")) {
       track.videoFrameRate = track.frameRate;
       track.frameCount = static_cast<int64_t>(track.sampleCount);
@@ -574,6 +609,21 @@ void AnalyzeMp4(MediaInfo& info, FileReader& reader) {
     FormatText(line, sizeof line, "SubTitle/subp(%u)", movie.subpTrackCount);
     AddExtraText(info, line);
   }
+  // Subtitle tracks by sample entry type, in track order: "SubTitle/tx3g(1)".
+  line[0] = '\0';
+  std::vector<std::pair<std::string, uint32_t>> textTypes;
+  for (const Mp4Track& track : movie.tracks) {
+    if (!IsTextTrack(movie, track) || track.textEntryType[0] == '\0') continue;
+    auto it = std::find_if(textTypes.begin(), textTypes.end(),
+                           [&](const auto& t) { return t.first == track.textEntryType; });
+    if (it == textTypes.end())
+      textTypes.emplace_back(track.textEntryType, 1);
+    else
+      ++it->second;
+  }
+  for (const auto& [type, count] : textTypes)
+    AppendFormat(line, sizeof line, "%sSubTitle/%s(%u)", line[0] ? " / " : "", type.c_str(), count);
+  if (line[0]) AddExtraText(info, line);
   if (movie.subsBoxCount) {
     FormatText(line, sizeof line, "SubTitle/subs(%u)", movie.subsBoxCount);
     AddExtraText(info, line);

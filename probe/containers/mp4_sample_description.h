@@ -69,6 +69,8 @@ struct Mp4Track {
   // media time scale; one run is a constant frame rate.
   uint32_t timeToSampleRuns;
   uint32_t firstSampleDelta;
+  // A text track's sample entry type ("tx3g", "wvtt"), for its extra entry.
+  char textEntryType[5];
 };
 
 // Completes track.stream from what the sample description left in track

@@ -106,6 +106,9 @@ TEST(StreamDescriptions, EncoderFilesGiveFfprobesFields) {
       {"containers/mp4_h264_aac.mp4", {"video h264 176 144 15 - - und", "audio aac - - - 44100 2 und"}},
       {"containers/mp4_subtitles.mp4",
        {"video h264 176 144 15 - - und", "audio aac - - - 44100 2 und", "subtitle mov_text - - - - - eng"}},
+      // A chapter-title track ('chap' reference) is data, not a subtitle.
+      {"containers/mp4_chapters.mp4",
+       {"video h264 176 144 15 - - und", "audio aac - - - 44100 2 und", "data bin_data - - - - - eng"}},
       {"containers/mp4_hevc_hdr10.mp4", {"video hevc 320 240 25 - - und"}},
       {"containers/mp4_eac3_ac3.mp4", {"audio eac3 - - - 48000 6 und", "audio ac3 - - - 48000 2 und"}},
       {"containers/mkv_ffmpeg.mkv",
