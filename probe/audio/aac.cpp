@@ -264,15 +264,6 @@ bool ParseAdtsHeader(AacInfo& info, FileReader& reader) {
   return true;
 }
 
-bool ParseAdifHeaderBytes(const uint8_t* bytes, size_t length, AacInfo& info) {
-  if (!bytes || length < 4 || !EqualNoCase(bytes, "ADIF", 4)) {
-    CopyText(info.framing, sizeof info.framing, "ADIF");
-    CopyText(info.error, sizeof info.error, msg::kAacRawOrUnsupported);
-    return false;
-  }
-  return ParseAdif(bytes, length, info);
-}
-
 bool ParseAdifHeader(AacInfo& info, FileReader& reader) {
   uint64_t start = reader.Tell();
   uint8_t block[kAdifBytes] = {};
