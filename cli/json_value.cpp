@@ -174,6 +174,16 @@ class Parser {
     ++i_;
     out.clear();
     while (More()) {
+      // Plain ASCII in whole runs.
+      size_t run = i_;
+      while (run < s_.size() && static_cast<unsigned char>(s_[run]) >= 0x20 && static_cast<unsigned char>(s_[run]) < 0x80 &&
+             s_[run] != '"' && s_[run] != '\\')
+        ++run;
+      if (run > i_) {
+        out.append(s_.substr(i_, run - i_));
+        i_ = run;
+        continue;
+      }
       unsigned char c = static_cast<unsigned char>(Peek());
       if (c == '"') return ++i_, true;
       if (c < 0x20) return false;
