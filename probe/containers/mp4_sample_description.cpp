@@ -444,6 +444,8 @@ void DescribeMp4Track(const Mp4Track& track, int kind, StreamDescription& out) {
   } else {
     if (!out.sampleRate) SetPositive(out.sampleRate, track.sampleRate);
     if (!out.channels) SetPositive(out.channels, track.channels);
+    // AMR is mono whatever the sound description's old field says.
+    if (out.codec == "amr_nb" || out.codec == "amr_wb") out.channels = 1;
     if (out.codec.rfind("pcm", 0) == 0) SetPositive(out.bitsPerSample, track.bitsPerSample);
   }
 }

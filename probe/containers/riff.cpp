@@ -289,6 +289,12 @@ void WalkAiff(MediaInfo& media, FileReader& reader, bool aifc) {
   double duration = audio.sampleRate > 0 ? static_cast<double>(frames) * samplesPerFrame / audio.sampleRate : 0.0;
   media.duration = duration;
   audio.bitRate = duration > 0 ? soundSize / duration * 8 : 0.0;
+  if (StreamDescription* s = TargetStream()) {
+    static const char* const kPlain[] = {"pcm_s8", "pcm_s16be", "pcm_s24be", "pcm_s32be"};
+    s->codec = audio.codec[0] ? Mp4SampleEntryCodecId(audio.codec)
+               : audio.bitDepth >= 1 && audio.bitDepth <= 32 ? kPlain[(audio.bitDepth - 1) / 8]
+                                                             : "";
+  }
   char text[PROBEX_TEXT_BYTES] = {};
   if (audio.codec[0])
     FormatAudioLine(text, sizeof text, "AIFF", "COMPRESSED", audio);

@@ -317,6 +317,9 @@ void ScanPrivateStream(const uint8_t* w, size_t length, size_t p, AudioSlots& sl
       char line[kLineBytes];
       FormatLpcmText(line, sizeof line, lpcm);
       slots.stream[slot].codec = "pcm_dvd";
+      SetPositive(slots.stream[slot].sampleRate, lpcm.sampleRate);
+      SetPositive(slots.stream[slot].channels, lpcm.channels);
+      SetPositive(slots.stream[slot].bitsPerSample, lpcm.bitsPerSample);
       SetPositive(slots.stream[slot].bitRate, lpcm.bitRate);
       slots.Fill(slot, line, lpcm.bitRate);
     }

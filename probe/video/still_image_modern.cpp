@@ -189,7 +189,7 @@ void AnalyzePng(MediaInfo& info, FileReader& reader) {
     SetErrorText(info, msg::kPngNoHeader);
     return;
   }
-  DescribePicture("png", png.width, png.height, png.bitDepth);
+  DescribePicture(png.animated ? "apng" : "png", png.width, png.height, png.bitDepth);
   AddVideoText(info, PngText(png).c_str());
 }
 
