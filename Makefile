@@ -16,7 +16,7 @@ PACKAGES += clang libclang-rt-14-dev llvm
 # The player: Qt 6 (X11 and Wayland), libmpv, OpenGL, a CJK font, and Xvfb and a
 # headless Wayland compositor for its window tests.
 PACKAGES += qt6-base-dev libqt6opengl6-dev qt6-qpa-plugins libmpv-dev libmpv2 libgl-dev \
-  xvfb xauth dbus qt6-wayland weston fonts-ipafont-gothic libtag1-dev ffmpeg desktop-file-utils appstream xdg-utils qt6-translations-l10n openbox x11-utils playerctl
+  qt6-l10n-tools qt6-tools-dev xvfb xauth dbus qt6-wayland weston fonts-ipafont-gothic libtag1-dev ffmpeg desktop-file-utils appstream xdg-utils qt6-translations-l10n openbox x11-utils playerctl
 # probex.dll and probex.exe cross-built for Windows, and Wine to test them.
 PACKAGES += mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64 wine
 # What `make run` plays: the bundled video, else whatever sample there is.

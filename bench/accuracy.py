@@ -10,7 +10,11 @@ A duration counts as right within 1 % + 50 ms of the length encoded; the
 designed exceptions (ASF in whole seconds, AVI and fragmented MP4 as the video
 stream's length) are marked and counted apart. Needs ffmpeg, ffprobe,
 mediainfo, lame, flac, sox, oggenc, speexenc, wavpack; a kind whose tool is
-missing is skipped with a note.
+missing is skipped with a note. The "real ..." kinds are files as they reach
+people (live and piped Matroska, stamps across the 33-bit wrap, cuts with an
+edit list, MP3 with junk in front, without its VBR header or in free format,
+chained Ogg); they are counted apart, and their first audio line's rate is
+checked against the packets' (within 5 %); --only real runs them alone.
 """
 import json
 import os
@@ -95,6 +99,30 @@ KINDS = [
     ("mov pcm f32", "mov", FF + " " + A + " -ac 2 -c:a pcm_f32be {out}", ""),
     ("mp4 mp3", "mp4", FF + " " + A + " -ac 2 -c:a libmp3lame {out}", ""),
 ]
+# Files as they reach people ("real ..." kinds, counted apart): written live
+# or to a pipe, captured across the 33-bit stamp wrap, cut without
+# re-encoding, stripped of their VBR header, with junk in front, chained.
+# The length encoded is the truth; {h} is half of it, {d5} half a second more.
+AV = V + " " + A
+REAL_KINDS = [
+    ("real webm live", "webm", FF + " " + AV + " -c:v libvpx -deadline realtime -c:a libopus -live 1 -f webm {out}", ""),
+    ("real mkv pipe", "mkv", FF + " " + AV + " -c:v libx264 -preset ultrafast -c:a aac -b:a 64k -shortest -f matroska - > {out}", ""),
+    ("real mka aac pipe", "mka", FF + " " + A + " -ac 1 -c:a aac -b:a 24k -f matroska - > {out}", ""),
+    ("real ts wrap", "ts", FF + " " + AV + " -c:v libx264 -preset ultrafast -c:a aac -b:a 64k -shortest -output_ts_offset 95440 -f mpegts {out}", ""),
+    ("real ts mp2 wrap", "ts", FF + " " + AV + " -c:v mpeg2video -c:a mp2 -shortest -output_ts_offset 95441 -f mpegts {out}", ""),
+    ("real mp3 junk", "mp3", "sox -n -r 44100 -c 2 {tmp}/a.wav synth {d} sine 440 vol 0.3 && lame --quiet -b 128 {tmp}/a.wav {tmp}/j.mp3 && "
+     "python3 -c \"import random,sys; r=random.Random(27); sys.stdout.buffer.write(bytes(r.randrange(256) for _ in range(4096)))\" > {out} && cat {tmp}/j.mp3 >> {out}", ""),
+    ("real mp3 vbr no tag", "mp3", "sox -n -r 44100 -c 2 {tmp}/a.wav synth {d} pinknoise vol 0.3 && lame --quiet -V2 -t {tmp}/a.wav {out}", ""),
+    ("real mp3 free format", "mp3", "sox -n -r 44100 -c 2 {tmp}/a.wav synth {d} sine 440 vol 0.3 && lame --quiet --freeformat -b 400 -t {tmp}/a.wav {out}", ""),
+    ("real ogg chain", "ogg", FF + " " + A.replace("{d}", "{h}") + " -c:a libvorbis {tmp}/l1.ogg && " + FF + " " + A.replace("{d}", "{h}").replace("{sr}", "22050") +
+     " -c:a libvorbis {tmp}/l2.ogg && cat {tmp}/l1.ogg {tmp}/l2.ogg > {out}", ""),
+    ("real opus chain", "opus", FF + " " + A.replace("{d}", "{h}") + " -c:a libopus {tmp}/l1.opus && " + FF + " " + A.replace("{d}", "{h}") +
+     " -c:a libopus {tmp}/l2.opus && cat {tmp}/l1.opus {tmp}/l2.opus > {out}", ""),
+    ("real mp4 from mkv", "mp4", FF + " " + AV + " -c:v libx264 -preset ultrafast -c:a aac -shortest {tmp}/r.mkv && " + FF + " -i {tmp}/r.mkv -c copy {out}", ""),
+    ("real mp4 edit list", "mp4", FF + " " + AV.replace("{d}", "{d5}") + " -c:v libx264 -preset ultrafast -bf 2 -c:a aac -shortest {tmp}/e.mp4 && " +
+     FF + " -ss 0.5 -i {tmp}/e.mp4 -c copy {out}", ""),
+    ("real wav extensible", "wav", FF + " " + A6 + " -c:a pcm_s24le {out}", ""),
+]
 IMAGES = [
     ("png", "png", FF + " -f lavfi -i testsrc2=size=333x217:rate=1 -frames:v 1 {out}"),
     ("apng", "png", FF + " -f lavfi -i testsrc2=size=96x64:rate=5:duration=1 -plays 0 -f apng {out}"),
@@ -132,13 +160,13 @@ def main():
     os.makedirs(work, exist_ok=True)
     tmp = tempfile.mkdtemp()
     rows = []
-    for name, ext, cmd, exc in KINDS:
+    for name, ext, cmd, exc in KINDS + REAL_KINDS:
         if only and only not in name:
             continue
         for d in (SHORT, LONG):
             out = os.path.join(work, "%s_%s.%s" % (name.replace(" ", "_"), str(d).replace(".", "_"), ext))
             if not os.path.exists(out):
-                r = run(cmd.format(out=out, d=d, tmp=tmp, size="160x120", rate=25, sr=44100))
+                r = run(cmd.format(out=out, d=d, h=d / 2, d5=d + 0.5, tmp=tmp, size="160x120", rate=25, sr=44100))
                 if r.returncode or not os.path.exists(out):
                     print("skip %s %.2f: %s" % (name, d, (r.stderr.strip().splitlines() or ["failed"])[-1]))
                     continue
@@ -157,6 +185,9 @@ def main():
     by_path = {o["path"]: o for o in report}
     counts = {"probex": 0, "ffprobe": 0, "mediainfo": 0}
     judged = 0
+    real_counts = {"probex": 0, "ffprobe": 0, "mediainfo": 0}
+    real_judged = 0
+    rates_shown = rates_right = 0
     field_misses = []
     for name, d, path, exc in rows:
         o = by_path.get(path, {})
@@ -183,16 +214,46 @@ def main():
         values = {"probex": o.get("duration") if o.get("duration") is not None else -1, "ffprobe": float(ff.get("format", {}).get("duration", -1) or -1),
                   "mediainfo": float(mi) / 1000 if mi else -1}
         ok = {k: abs(v - d) <= d * 0.01 + 0.05 for k, v in values.items()}
-        if not exc:
+        real = name.startswith("real ")
+        if not exc and real:
+            real_judged += 1
+            for k in real_counts:
+                real_counts[k] += ok[k]
+        elif not exc:
             judged += 1
             for k in counts:
                 counts[k] += ok[k]
+        if real:
+            # The first audio line's rate against the stream's packet bytes
+            # over its packet durations.
+            shown = re.search(r"([\d.]+)kbps", " ".join(o.get("audio", [])[:1]))
+            pk = run("ffprobe -v error -select_streams a:0 -show_entries packet=size,duration_time -of csv=p=0 '%s'" % path).stdout
+            size = dur = 0.0
+            for line in pk.split():
+                f = line.split(",")
+                if len(f) == 2 and f[0] not in ("", "N/A") and f[1] not in ("", "N/A"):
+                    dur += float(f[0])
+                    size += float(f[1])
+            if shown and dur > 0:
+                rates_shown += 1
+                truth = size * 8 / dur / 1000
+                right = abs(float(shown.group(1)) - truth) <= truth * 0.05
+                rates_right += right
+                if not right:
+                    field_misses.append("%s: rate %s kbps, packets %.2f kbps" % (name, shown.group(1), truth))
+            if "mp4" in name and not any("25.00fps" in l for l in o.get("video", [])):
+                field_misses.append("%s: frame rate not 25 in %s" % (name, o.get("video")))
         mark = "" if ok["probex"] else (" (designed: %s)" % exc if exc else "  <-- probex off")
         print("%-20s %6.2f  probex %7.3f  ffprobe %7.3f  mediainfo %7.3f%s" %
               (name, d, values["probex"], values["ffprobe"], values["mediainfo"], mark))
     print()
     for k, v in counts.items():
         print("%-9s durations within 1 %% + 50 ms: %d of %d (%.0f %%)" % (k, v, judged, 100.0 * v / max(judged, 1)))
+    if real_judged:
+        for k, v in real_counts.items():
+            print("%-9s real-world durations within 1 %% + 50 ms: %d of %d (%.0f %%)" %
+                  (k, v, real_judged, 100.0 * v / real_judged))
+        print("probex    real-world audio rates within 5 %% of the packets': %d of %d" % (rates_right, rates_shown))
     print("picture sizes, rates and channels against ffprobe: %d misses" % len(field_misses))
     for m in field_misses:
         print("  " + m)

@@ -1,10 +1,14 @@
-// Times GetFileFormat + GetFileInfo on four sparse files of about 4.3 GB, each
+// Times GetFileFormat + GetFileInfo on sparse files of about 4.3 GB, each
 // built from a real fixture so the analysers find real tracks:
 //   - MPEG transport stream: the fixture at the head and again at the tail
 //   - MPEG program stream: the same, on pack boundaries
 //   - MP4: ftyp, a 64-bit mdat holding the fixture's media then zeros, moov last
 //   - Matroska: the fixture's elements with a huge Void after the last Cluster
 //     (SeekHead rewritten so Cues and Tags are still found behind it)
+// and the walks for files as they reach people: Matroska without a Duration
+// (its last Cluster at the end) and with AAC, VBR MP3 without a header
+// (sampled at 4.3 GB, walked frame by frame at 30 MB), an Ogg chain at both
+// ends, and a transport stream across the 33-bit stamp wrap.
 // The holes cost no disk; reading them still costs time, so an analyser that
 // reads the whole file shows up as seconds instead of milliseconds. The read
 // counts come from /proc/self/io (syscr, rchar) around the first analysis, so
@@ -215,6 +219,42 @@ bool BuildMkv(const Bytes& fx, const std::string& path) {
   return WriteSparse(path, kTarget, {{0, head}, {data + insertAt + pad, tail}});
 }
 
+// Written live: the fixture (no Duration, no Cues), a hole, and its last
+// Cluster again at the end of the file, where the end search looks.
+bool BuildMkvLive(const Bytes& fx, const std::string& path) {
+  static const uint8_t kCluster[4] = {0x1F, 0x43, 0xB6, 0x75};
+  auto last = std::find_end(fx.begin(), fx.end(), kCluster, kCluster + 4);
+  if (last == fx.end()) return false;
+  Bytes tail(last, fx.end());
+  Bytes voidHead = VoidElement(9);
+  uint64_t tailAt = kTarget - tail.size();
+  PutSize8(&voidHead[1], tailAt - fx.size() - 9);
+  Bytes head = fx;
+  head.insert(head.end(), voidHead.begin(), voidHead.end());
+  return WriteSparse(path, kTarget, {{0, head}, {tailAt, tail}});
+}
+
+// MPEG audio without a VBR header: copies of the fixture at sixteen places
+// spread over the file (where the sampled count looks), holes between.
+bool BuildMp3Sampled(const Bytes& fx, const std::string& path) {
+  std::vector<Piece> pieces;
+  for (uint64_t k = 0; k < 16; ++k) pieces.push_back({k * (kTarget / 16), fx});
+  return WriteSparse(path, kTarget, pieces);
+}
+
+// The same, 30 MB of it without holes: below the size that is walked frame
+// by frame.
+bool BuildMp3Walked(const Bytes& fx, const std::string& path) {
+  std::vector<Piece> pieces;
+  for (uint64_t at = 0; at + fx.size() <= (30u << 20); at += fx.size()) pieces.push_back({at, fx});
+  return WriteSparse(path, pieces.back().offset + fx.size(), pieces);
+}
+
+// A chain of Ogg links at the head and again at the tail: the end shows a
+// stream the first link lacks, so the page headers are walked as far as the
+// walk goes.
+bool BuildOggChain(const Bytes& fx, const std::string& path) { return BuildHeadTail(fx, 1, path); }
+
 struct Io {
   unsigned long long syscr = 0, rchar = 0;
 };
@@ -319,6 +359,13 @@ int main(int argc, char** argv) {
       {"MPEG-PS", "tests/fixtures/mpeg/mpeg2_ac3.vob", ".vob", BuildPs},
       {"MP4, moov at the end", "tests/fixtures/containers/mp4_h264_aac.mp4", ".mp4", BuildMp4},
       {"Matroska", "tests/fixtures/containers/mkv_mkvmerge.mkv", ".mkv", BuildMkv},
+      // The walks of files as they reach people.
+      {"Matroska without Duration (end search)", "tests/fixtures/containers/webm_live.webm", ".webm", BuildMkvLive},
+      {"Matroska AAC (rate from the blocks)", "tests/fixtures/containers/mkv_pipe.mkv", ".mkv", BuildMkvLive},
+      {"MP3 VBR without header, sampled", "tests/fixtures/audio/mp3_vbr_notag.mp3", ".mp3", BuildMp3Sampled},
+      {"MP3 VBR without header, 30 MB walked", "tests/fixtures/audio/mp3_vbr_notag.mp3", ".mp3", BuildMp3Walked},
+      {"Ogg chain (page walk)", "tests/fixtures/containers/ogg_chained.ogg", ".ogg", BuildOggChain},
+      {"MPEG-TS across the stamp wrap", "tests/fixtures/mpeg/ts_wrap.ts", ".ts", BuildTs},
   };
   int failed = 0;
   for (const Case& c : cases) failed += !Run(c, runs, dir);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include "platform/translate.h"
 
 namespace vortaq {
 
@@ -29,8 +30,8 @@ QString VolumeOsd(int position, bool muted) {
 }
 
 QString SpeedOsd(int position) {
-  return position <= 0 ? QStringLiteral("Speed 0× (pause)")
-                       : QStringLiteral("Speed %1×").arg(RateFromPosition(position), 0, 'f', 1);
+  return position <= 0 ? Tr("Speed 0× (pause)")
+                       : Tr("Speed %1×").arg(RateFromPosition(position), 0, 'f', 1);
 }
 
 namespace {

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "language.h"
 #include "main_window.h"
 #include "message_box.h"
 #include "platform/close_signals.h"
@@ -86,11 +87,11 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setDesktopFileName(QStringLiteral("vortaq"));
   std::setlocale(LC_NUMERIC, "C");
-  // The program speaks Japanese throughout, Qt's own buttons and dialogs too.
-  QTranslator qtTexts;
-  if (qtTexts.load(QLocale(QLocale::Japanese), QStringLiteral("qtbase"), QStringLiteral("_"),
-                   QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-    QApplication::installTranslator(&qtTexts);
+  // Japanese under a Japanese locale, English otherwise, unless the settings
+  // force one; Qt's own buttons and dialogs follow.
+  vortaq::InstallTranslations(
+      vortaq::UiLanguage(vortaq::StoredLanguage(vortaq::SettingsPath(vortaq::ExecutableDirectory()))),
+      vortaq::ProgramDirectory());
 
   QCommandLineParser parser;
   DescribeOptions(&parser);
@@ -99,11 +100,11 @@ int main(int argc, char** argv) {
   using namespace vortaq;
   const QString programDir = ProgramDirectory();
   if (!QFileInfo::exists(programDir + QStringLiteral("FORMAT.INI"))) {
-    ShowError(nullptr, texts::kFormatIniMissing, texts::kError);
+    ShowError(nullptr, texts::kFormatIniMissing(), texts::kError());
     return -1;
   }
   if (!QFileInfo::exists(programDir + QStringLiteral("CODECS.INI")))
-    ShowWarning(nullptr, texts::kCodecsIniMissing, texts::kCodecsIniMissingCaption);
+    ShowWarning(nullptr, texts::kCodecsIniMissing(), texts::kCodecsIniMissingCaption());
 
   const QStringList arguments = parser.positionalArguments();
   if (InstanceRunning(QStringLiteral("VRTQ_NoMultiRun"))) {

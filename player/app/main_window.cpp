@@ -50,6 +50,7 @@
 #include "playlist/playlist_window.h"
 #include "ui/desktop_font.h"
 #include "ui/hint_window.h"
+#include "platform/translate.h"
 
 // The icon lives in the player's static library: its resources need a call.
 static void InitPlayerResources() { Q_INIT_RESOURCE(vortaq); }
@@ -61,7 +62,8 @@ namespace {
 constexpr int kGroupWidth = 200;
 constexpr int kGroupHeight = 264;
 
-const char* const kMovieSizes[] = {"x1", "x0.5", "x2", "FullScreen", "画面1/16", "画面1/4", "画面1/2"};
+const char* const kMovieSizes[] = {"x1", "x0.5", "x2", "FullScreen", VQ_TR_NOOP("画面1/16"), VQ_TR_NOOP("画面1/4"),
+                                    VQ_TR_NOOP("画面1/2")};
 
 }  // namespace
 
@@ -144,13 +146,13 @@ void TVRTQ_MAIN::CreateControls() {
   connect(WMP64, &MediaPlayerControl::Error, this, &TVRTQ_MAIN::WMP64Error);
   connect(WMP64, &MediaPlayerControl::DisplaySizeChange, this, &TVRTQ_MAIN::WMP64DisplaySizeChange);
 
-  GB = new QGroupBox(QStringLiteral("コントロール"), body_);
+  GB = new QGroupBox(Tr("コントロール"), body_);
   GB->setObjectName(QStringLiteral("GB"));
   GB->setGeometry(0, 0, kGroupWidth, kGroupHeight);
 
   CB_MovieSize = new QComboBox(GB);
   CB_MovieSize->setObjectName(QStringLiteral("CB_MovieSize"));
-  for (const char* item : kMovieSizes) CB_MovieSize->addItem(QString::fromUtf8(item));
+  for (const char* item : kMovieSizes) CB_MovieSize->addItem(Tr(item));
   CB_MovieSize->setGeometry(8, 22, 112, 24);
   connect(CB_MovieSize, &QComboBox::currentIndexChanged, this, &TVRTQ_MAIN::CB_MovieSizeChange);
 
@@ -203,27 +205,27 @@ void TVRTQ_MAIN::CreateControls() {
   connect(C_Repeat, &QCheckBox::clicked, this, &TVRTQ_MAIN::C_RepeatClick);
 
   // Previous and next playlist entry; images from IMG/ when present.
-  B_Prev = new QPushButton(QStringLiteral("|◀"), GB);
+  B_Prev = new QPushButton(Tr("|◀"), GB);
   B_Prev->setObjectName(QStringLiteral("B_Prev"));
   B_Prev->setGeometry(8, 226, 88, 28);
-  B_Next = new QPushButton(QStringLiteral("▶|"), GB);
+  B_Next = new QPushButton(Tr("▶|"), GB);
   B_Next->setObjectName(QStringLiteral("B_Next"));
   B_Next->setGeometry(104, 226, 88, 28);
   connect(B_Prev, &QPushButton::clicked, this, &TVRTQ_MAIN::B_PrevClick);
   connect(B_Next, &QPushButton::clicked, this, &TVRTQ_MAIN::B_NextClick);
 
   // Every control says what it is: the analysis hint is the picture's.
-  CB_MovieSize->setToolTip(QStringLiteral("画面サイズ"));
+  CB_MovieSize->setToolTip(Tr("画面サイズ"));
   B_Option->setToolTip(QStringLiteral("AutoStart / AutoRepeat"));
-  for (QLabel* label : {L_Rate, L_Balance, L_Volume}) label->setToolTip(QStringLiteral("ダブルクリックで元に戻します"));
-  SC_Rate->setToolTip(QStringLiteral("再生速度 ( [ と ] )"));
-  SC_Balance->setToolTip(QStringLiteral("左右のバランス"));
-  SC_Volume->setToolTip(QStringLiteral("音量 ( 9 と 0、M で消音 )"));
-  B_RepeatStart->setToolTip(QStringLiteral("区間リピートの開始位置: クリックで今の位置にします"));
-  B_RepeatEnd->setToolTip(QStringLiteral("区間リピートの終了位置: クリックで今の位置にします"));
-  C_Repeat->setToolTip(QStringLiteral("区間リピート: 開始位置から終了位置までを繰り返します"));
-  B_Prev->setToolTip(QStringLiteral("前のファイル (Page Up)"));
-  B_Next->setToolTip(QStringLiteral("次のファイル (Page Down)"));
+  for (QLabel* label : {L_Rate, L_Balance, L_Volume}) label->setToolTip(Tr("ダブルクリックで元に戻します"));
+  SC_Rate->setToolTip(Tr("再生速度 ( [ と ] )"));
+  SC_Balance->setToolTip(Tr("左右のバランス"));
+  SC_Volume->setToolTip(Tr("音量 ( 9 と 0、M で消音 )"));
+  B_RepeatStart->setToolTip(Tr("区間リピートの開始位置: クリックで今の位置にします"));
+  B_RepeatEnd->setToolTip(Tr("区間リピートの終了位置: クリックで今の位置にします"));
+  C_Repeat->setToolTip(Tr("区間リピート: 開始位置から終了位置までを繰り返します"));
+  B_Prev->setToolTip(Tr("前のファイル (Page Up)"));
+  B_Next->setToolTip(Tr("次のファイル (Page Down)"));
 
   // Keys belong to the window, never to a control that happened to be first:
   // Space would open the size list and the arrows would resize the window.
@@ -253,97 +255,97 @@ QAction* TVRTQ_MAIN::AddItem(QMenu* menu, const char* name, const QString& text,
 }
 
 void TVRTQ_MAIN::CreateMenu() {
-  QMenu* file = menuBar()->addMenu(texts::menu::kFile);
+  QMenu* file = menuBar()->addMenu(texts::menu::kFile());
   file->setObjectName(QStringLiteral("S_File"));
-  AddItem(file, "S_FileOpen", texts::menu::kFileOpen, &TVRTQ_MAIN::S_FileOpenClick,
+  AddItem(file, "S_FileOpen", texts::menu::kFileOpen(), &TVRTQ_MAIN::S_FileOpenClick,
           QKeySequence(Qt::CTRL | Qt::Key_O));
-  AddItem(file, "S_OpenURL", texts::menu::kOpenUrl, &TVRTQ_MAIN::S_OpenURLClick,
+  AddItem(file, "S_OpenURL", texts::menu::kOpenUrl(), &TVRTQ_MAIN::S_OpenURLClick,
           QKeySequence(Qt::CTRL | Qt::Key_U));
-  AddItem(file, "S_Property", texts::menu::kProperty, &TVRTQ_MAIN::S_PropertyClick);
-  AddItem(file, "S_FileClose", texts::menu::kFileClose, &TVRTQ_MAIN::S_FileCloseClick);
+  AddItem(file, "S_Property", texts::menu::kProperty(), &TVRTQ_MAIN::S_PropertyClick);
+  AddItem(file, "S_FileClose", texts::menu::kFileClose(), &TVRTQ_MAIN::S_FileCloseClick);
   file->addSeparator();
-  AddItem(file, "S_Exit", texts::menu::kExit, &TVRTQ_MAIN::S_ExitClick);
+  AddItem(file, "S_Exit", texts::menu::kExit(), &TVRTQ_MAIN::S_ExitClick);
 
-  QMenu* view = menuBar()->addMenu(texts::menu::kView);
+  QMenu* view = menuBar()->addMenu(texts::menu::kView());
   view->setObjectName(QStringLiteral("S_View"));
-  S_AlwaysOnTop = AddItem(view, "S_AlwaysOnTop", texts::menu::kAlwaysOnTop,
+  S_AlwaysOnTop = AddItem(view, "S_AlwaysOnTop", texts::menu::kAlwaysOnTop(),
                           &TVRTQ_MAIN::S_AlwaysOnTopClick, QKeySequence(Qt::CTRL | Qt::Key_T), true);
   if (!WindowPlacementAllowed()) {
     S_AlwaysOnTop->setEnabled(false);
-    S_AlwaysOnTop->setToolTip(QStringLiteral("Waylandではウインドウを常に最前面に置けません"));
+    S_AlwaysOnTop->setToolTip(Tr("Waylandではウインドウを常に最前面に置けません"));
     view->setToolTipsVisible(true);
   }
-  S_HideControl = AddItem(view, "S_HideControl", texts::menu::kHideControl,
+  S_HideControl = AddItem(view, "S_HideControl", texts::menu::kHideControl(),
                           &TVRTQ_MAIN::S_HideControlClick, QKeySequence(Qt::CTRL | Qt::Key_H), true);
-  S_PlayList = AddItem(view, "S_PlayList", texts::menu::kPlayList,
+  S_PlayList = AddItem(view, "S_PlayList", texts::menu::kPlayList(),
                        &TVRTQ_MAIN::S_PlayListClick, QKeySequence(Qt::CTRL | Qt::Key_P), true);
-  S_Seek = AddItem(view, "S_Seek", texts::menu::kSeek, &TVRTQ_MAIN::S_SeekClick,
+  S_Seek = AddItem(view, "S_Seek", texts::menu::kSeek(), &TVRTQ_MAIN::S_SeekClick,
                    QKeySequence(Qt::CTRL | Qt::Key_Z), true);
-  QMenu* trans = view->addMenu(texts::menu::kTrans);
+  QMenu* trans = view->addMenu(texts::menu::kTrans());
   trans->setObjectName(QStringLiteral("S_Trans"));
-  S_TransOff = AddItem(trans, "S_TransOff", texts::menu::kTransOff, &TVRTQ_MAIN::S_TransOffClick, {}, true);
+  S_TransOff = AddItem(trans, "S_TransOff", texts::menu::kTransOff(), &TVRTQ_MAIN::S_TransOffClick, {}, true);
   S_Trans25 = AddItem(trans, "S_Trans25", texts::menu::kTrans25, &TVRTQ_MAIN::S_Trans25Click, {}, true);
   S_Trans50 = AddItem(trans, "S_Trans50", texts::menu::kTrans50, &TVRTQ_MAIN::S_Trans50Click, {}, true);
   S_Trans75 = AddItem(trans, "S_Trans75", texts::menu::kTrans75, &TVRTQ_MAIN::S_Trans75Click, {}, true);
   S_TransOff->setChecked(true);
   trans->addSeparator();
-  S_TransMain = AddItem(trans, "S_TransMain", texts::menu::kTransMain,
+  S_TransMain = AddItem(trans, "S_TransMain", texts::menu::kTransMain(),
                         &TVRTQ_MAIN::S_TransMainClick, {}, true);
-  QMenu* hint = view->addMenu(texts::menu::kHint);
+  QMenu* hint = view->addMenu(texts::menu::kHint());
   hint->setObjectName(QStringLiteral("S_Hint"));
-  S_HintShow = AddItem(hint, "S_HintShow", texts::menu::kHintShow, &TVRTQ_MAIN::S_HintShowClick, {}, true);
+  S_HintShow = AddItem(hint, "S_HintShow", texts::menu::kHintShow(), &TVRTQ_MAIN::S_HintShowClick, {}, true);
   hint->addSeparator();
-  S_HintNormal = AddItem(hint, "S_HintNormal", texts::menu::kHintNormal,
+  S_HintNormal = AddItem(hint, "S_HintNormal", texts::menu::kHintNormal(),
                          &TVRTQ_MAIN::S_HintNormalClick, {}, true);
-  AddItem(hint, "S_HintNormalFontColor", texts::menu::kFontColor, &TVRTQ_MAIN::S_HintNormalFontColorClick);
-  AddItem(hint, "S_HintNormalBGColor", texts::menu::kBGColor, &TVRTQ_MAIN::S_HintNormalBGColorClick);
+  AddItem(hint, "S_HintNormalFontColor", texts::menu::kFontColor(), &TVRTQ_MAIN::S_HintNormalFontColorClick);
+  AddItem(hint, "S_HintNormalBGColor", texts::menu::kBGColor(), &TVRTQ_MAIN::S_HintNormalBGColorClick);
   hint->addSeparator();
-  S_HintEx = AddItem(hint, "S_HintEx", texts::menu::kHintEx, &TVRTQ_MAIN::S_HintExClick, {}, true);
-  AddItem(hint, "S_HintExFontColor", texts::menu::kFontColor, &TVRTQ_MAIN::S_HintExFontColorClick);
-  AddItem(hint, "S_HintExShadowColor", texts::menu::kShadowColor, &TVRTQ_MAIN::S_HintExShadowColorClick);
+  S_HintEx = AddItem(hint, "S_HintEx", texts::menu::kHintEx(), &TVRTQ_MAIN::S_HintExClick, {}, true);
+  AddItem(hint, "S_HintExFontColor", texts::menu::kFontColor(), &TVRTQ_MAIN::S_HintExFontColorClick);
+  AddItem(hint, "S_HintExShadowColor", texts::menu::kShadowColor(), &TVRTQ_MAIN::S_HintExShadowColorClick);
   view->addSeparator();
-  AddItem(view, "S_CopyDetail", texts::menu::kCopyDetail, &TVRTQ_MAIN::S_CopyDetailClick,
+  AddItem(view, "S_CopyDetail", texts::menu::kCopyDetail(), &TVRTQ_MAIN::S_CopyDetailClick,
           QKeySequence(Qt::CTRL | Qt::Key_C));
 
-  QMenu* option = menuBar()->addMenu(texts::menu::kOption);
+  QMenu* option = menuBar()->addMenu(texts::menu::kOption());
   option->setObjectName(QStringLiteral("S_Option"));
   // These only keep their tick; the places that use the options read it.
   for (auto [name, text, item] :
-       {std::tuple{"S_Resume", texts::menu::kResume, &S_Resume},
-        std::tuple{"S_CheckExt", texts::menu::kCheckExt, &S_CheckExt},
-        std::tuple{"S_Exec", texts::menu::kExec, &S_Exec},
-        std::tuple{"S_AddReadOnly", texts::menu::kAddReadOnly, &S_AddReadOnly},
-        std::tuple{"S_NoTaskTray", texts::menu::kNoTaskTray, &S_NoTaskTray},
-        std::tuple{"S_NoTaskTrayPopup", texts::menu::kNoTaskTrayPopup, &S_NoTaskTrayPopup},
-        std::tuple{"S_WATrack", QString::fromUtf16(texts::kMenuWatrack), &S_WATrack},
-        std::tuple{"S_MSN", QString::fromUtf16(texts::kMenuMsn), &S_MSN},
-        std::tuple{"S_Skype", QString::fromUtf16(texts::kMenuSkype), &S_Skype}}) {
+       {std::tuple{"S_Resume", texts::menu::kResume(), &S_Resume},
+        std::tuple{"S_CheckExt", texts::menu::kCheckExt(), &S_CheckExt},
+        std::tuple{"S_Exec", texts::menu::kExec(), &S_Exec},
+        std::tuple{"S_AddReadOnly", texts::menu::kAddReadOnly(), &S_AddReadOnly},
+        std::tuple{"S_NoTaskTray", texts::menu::kNoTaskTray(), &S_NoTaskTray},
+        std::tuple{"S_NoTaskTrayPopup", texts::menu::kNoTaskTrayPopup(), &S_NoTaskTrayPopup},
+        std::tuple{"S_WATrack", texts::kMenuWatrack(), &S_WATrack},
+        std::tuple{"S_MSN", texts::kMenuMsn(), &S_MSN},
+        std::tuple{"S_Skype", texts::kMenuSkype(), &S_Skype}}) {
     *item = option->addAction(text);
     (*item)->setObjectName(QString::fromLatin1(name));
     (*item)->setCheckable(true);
   }
 
   option->addSeparator();
-  S_StopScreenSaver = AddItem(option, "S_StopScreenSaver", texts::menu::kStopScreenSaver,
+  S_StopScreenSaver = AddItem(option, "S_StopScreenSaver", texts::menu::kStopScreenSaver(),
                               &TVRTQ_MAIN::S_StopScreenSaverClick, {}, true);
-  AddItem(option, "S_SeekLeftRight", texts::menu::kSeekLeftRight, &TVRTQ_MAIN::S_SeekLeftRightClick);
-  S_Osd = option->addAction(texts::menu::kOsd);
+  AddItem(option, "S_SeekLeftRight", texts::menu::kSeekLeftRight(), &TVRTQ_MAIN::S_SeekLeftRightClick);
+  S_Osd = option->addAction(texts::menu::kOsd());
   S_Osd->setObjectName(QStringLiteral("S_Osd"));
   S_Osd->setCheckable(true);
   S_Osd->setChecked(true);
-  S_HardwareDecoding = AddItem(option, "S_HardwareDecoding", texts::menu::kHardwareDecoding,
+  S_HardwareDecoding = AddItem(option, "S_HardwareDecoding", texts::menu::kHardwareDecoding(),
                                &TVRTQ_MAIN::S_HardwareDecodingClick, {}, true);
   option->addSeparator();
-  AddItem(option, "S_Kanren", texts::menu::kKanren, &TVRTQ_MAIN::S_KanrenClick);
+  AddItem(option, "S_Kanren", texts::menu::kKanren(), &TVRTQ_MAIN::S_KanrenClick);
 
-  QMenu* help = menuBar()->addMenu(texts::menu::kHelp);
+  QMenu* help = menuBar()->addMenu(texts::menu::kHelp());
   help->setObjectName(QStringLiteral("S_Help"));
-  AddItem(help, "S_Version", texts::menu::kVersion, &TVRTQ_MAIN::S_VersionClick);
+  AddItem(help, "S_Version", texts::menu::kVersion(), &TVRTQ_MAIN::S_VersionClick);
   help->addSeparator();
-  AddItem(help, "S_Readme", texts::menu::kReadme, &TVRTQ_MAIN::S_ReadmeClick);
-  AddItem(help, "S_History", texts::menu::kHistory, &TVRTQ_MAIN::S_HistoryClick);
-  AddItem(help, "S_Format", texts::menu::kFormat, &TVRTQ_MAIN::S_FormatClick);
-  AddItem(help, "S_Keys", texts::menu::kKeys, &TVRTQ_MAIN::S_KeysClick);
+  AddItem(help, "S_Readme", texts::menu::kReadme(), &TVRTQ_MAIN::S_ReadmeClick);
+  AddItem(help, "S_History", texts::menu::kHistory(), &TVRTQ_MAIN::S_HistoryClick);
+  AddItem(help, "S_Format", texts::menu::kFormat(), &TVRTQ_MAIN::S_FormatClick);
+  AddItem(help, "S_Keys", texts::menu::kKeys(), &TVRTQ_MAIN::S_KeysClick);
 }
 
 // ---- Start-up and shutdown ----
@@ -361,7 +363,7 @@ void TVRTQ_MAIN::FormFirstShow() {
   if (closing_) return;
   const QString error = binding_.Bind(options_.libraries, options_.programDir);
   if (!error.isEmpty()) {
-    ShowError(this, error, texts::kError);
+    ShowError(this, error, texts::kError());
     fatalStart_ = true;
     close();
     return;
@@ -613,7 +615,7 @@ void TVRTQ_MAIN::FinishOpen(const OpenAnalysis& a, const std::function<void(cons
     analysisHint_.clear();
     setToolTip(QString());
     ShowErrorLater(this, texts::CannotOpen(a.name.isEmpty() ? DisplayPath(a.path) : a.name, a.problem),
-                   texts::kPlayerError);
+                   texts::kPlayerError());
     if (then) then(a);
     return;
   }
@@ -658,8 +660,8 @@ void TVRTQ_MAIN::Close() {
 }
 
 void TVRTQ_MAIN::S_FileOpenClick() {
-  const QString path = QFileDialog::getOpenFileName(this, texts::kOpenDialogTitle, openDir_,
-                                                    texts::kOpenDialogFilter, nullptr,
+  const QString path = QFileDialog::getOpenFileName(this, texts::kOpenDialogTitle(), openDir_,
+                                                    texts::kOpenDialogFilter(), nullptr,
                                                     QFileDialog::HideNameFilterDetails);
   if (path.isEmpty()) return;
   openDir_ = QFileInfo(path).absolutePath();
@@ -681,9 +683,9 @@ void TVRTQ_MAIN::UpdateHint() {
   const QString decoder = WMP64->engineClient() ? WMP64->engineClient()->hardwareDecoder() : QString();
   QString how;
   if (!path.isEmpty())
-    how = QStringLiteral("\r\n\r\n[描画: %1 / デコード: %2]")
-              .arg(path == QLatin1String("OpenGL") ? path : QStringLiteral("ソフトウェア"),
-                   decoder.isEmpty() ? QStringLiteral("ソフトウェア") : decoder);
+    how = (QStringLiteral("\r\n\r\n") + Tr("[描画: %1 / デコード: %2]"))
+              .arg(path == QLatin1String("OpenGL") ? path : Tr("ソフトウェア"),
+                   decoder.isEmpty() ? Tr("ソフトウェア") : decoder);
   setToolTip(analysisHint_ + how);
 }
 
@@ -709,7 +711,7 @@ void TVRTQ_MAIN::S_VersionClick() {
   ShowInformation(this, QStringLiteral("%1\nbuild %2\nlibprobex.so %3")
                             .arg(title, QStringLiteral(VORTAQ_VERSION))
                             .arg(binding_.version(), 6, 10, QLatin1Char('0')),
-                  QStringLiteral("バージョン情報"));
+                  Tr("バージョン情報"));
 }
 
 // ---- Layout ----
@@ -849,7 +851,7 @@ void TVRTQ_MAIN::WMP64Error(const QString& detail, const QString& path) {
   if (path == WMP64->FileName() && path == locationText_) Close();
   // Not modal: a hand-over or an end of stream must not wait for the click.
   ShowErrorLater(this, texts::OpenFailed(DisplayPath(QFileInfo(path).fileName()), detail),
-                 texts::kPlayerError);
+                 texts::kPlayerError());
 }
 
 void TVRTQ_MAIN::WMP64DisplaySizeChange(int size) {
@@ -1123,16 +1125,16 @@ void TVRTQ_MAIN::CreateTray() {
   tray_->setToolTip(titleCopy_);
   PM_Tray = new QMenu(this);
   PM_Tray->setObjectName(QStringLiteral("PM_Tray"));
-  PM_Tray->addAction(texts::menu::kTrayShowHide, this, &TVRTQ_MAIN::ToggleFromTray);
+  PM_Tray->addAction(texts::menu::kTrayShowHide(), this, &TVRTQ_MAIN::ToggleFromTray);
   PM_Tray->addSeparator();
-  QMenu* list = PM_Tray->addMenu(texts::menu::kTrayPlayList);
-  list->addAction(texts::menu::kTrayNext, this, &TVRTQ_MAIN::B_NextClick);
-  list->addAction(texts::menu::kTrayPrev, this, &TVRTQ_MAIN::B_PrevClick);
-  list->addAction(texts::menu::kTrayRandom, this, [this] {
+  QMenu* list = PM_Tray->addMenu(texts::menu::kTrayPlayList());
+  list->addAction(texts::menu::kTrayNext(), this, &TVRTQ_MAIN::B_NextClick);
+  list->addAction(texts::menu::kTrayPrev(), this, &TVRTQ_MAIN::B_PrevClick);
+  list->addAction(texts::menu::kTrayRandom(), this, [this] {
     if (PlayList) PlayList->S_RandomClick();
   });
   PM_Tray->addSeparator();
-  PM_Tray->addAction(texts::menu::kExitTray, this, &TVRTQ_MAIN::S_ExitClick);
+  PM_Tray->addAction(texts::menu::kExitTray(), this, &TVRTQ_MAIN::S_ExitClick);
   tray_->setContextMenu(PM_Tray);
   connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
     if (reason == QSystemTrayIcon::DoubleClick) ToggleFromTray();
@@ -1337,7 +1339,7 @@ void TVRTQ_MAIN::S_SeekLeftRightClick() {
   if (S_AlwaysOnTop->isChecked()) S_AlwaysOnTop->trigger();
   if (qEnvironmentVariable("VORTAQ_MESSAGES") == QLatin1String("stderr")) return;
   bool ok = false;
-  const QString text = AskText(this, texts::kStepCaption, texts::kStepPrompt,
+  const QString text = AskText(this, texts::kStepCaption(), texts::kStepPrompt(),
                                              QString::number(step_), &ok);
   if (!ok) return;
   SetStepFromText(text);
@@ -1346,7 +1348,7 @@ void TVRTQ_MAIN::S_SeekLeftRightClick() {
 bool TVRTQ_MAIN::SetStepFromText(const QString& text) {
   int seconds = 0;
   if (!ParseStep(text, &seconds)) {
-    ShowError(this, texts::NotAStep(text), texts::kError);
+    ShowError(this, texts::NotAStep(text), texts::kError());
     return false;
   }
   step_ = seconds;
@@ -1359,9 +1361,9 @@ void TVRTQ_MAIN::OpenSideFile(const QString& name) {
   // Without a viewer for text files the click would do nothing visible.
   if (QFileInfo::exists(path) && QDesktopServices::openUrl(QUrl::fromLocalFile(path))) return;
   ShowInformation(this,
-                  QFileInfo::exists(path) ? QStringLiteral("%1 を開くプログラムが見つかりません。\n%2").arg(name, path)
-                                          : QStringLiteral("%1 が見つかりません。\n(%2)").arg(name, path),
-                  QStringLiteral("情報"));
+                  QFileInfo::exists(path) ? Tr("%1 を開くプログラムが見つかりません。\n%2").arg(name, path)
+                                          : Tr("%1 が見つかりません。\n(%2)").arg(name, path),
+                  Tr("情報"));
 }
 
 void TVRTQ_MAIN::S_ReadmeClick() { OpenSideFile(QStringLiteral("README.TXT")); }
@@ -1371,17 +1373,17 @@ void TVRTQ_MAIN::S_FormatClick() { OpenSideFile(QStringLiteral("FORMAT.TXT")); }
 void TVRTQ_MAIN::S_KeysClick() {
   // A table: one alignment for every row, and no line broken inside a word.
   QString html = QStringLiteral("<table cellspacing=0 cellpadding=2>");
-  for (const QString& line : texts::kKeyList.split(QLatin1Char('\n'))) {
+  for (const QString& line : texts::kKeyList().split(QLatin1Char('\n'))) {
     const QString key = line.section(QLatin1Char('\t'), 0, 0), action = line.section(QLatin1Char('\t'), 1);
     html += QStringLiteral("<tr><td style='white-space:pre; padding-right:16px'>%1</td><td style='white-space:pre'>%2</td></tr>")
                 .arg(key.toHtmlEscaped(), action.toHtmlEscaped());
   }
   html += QStringLiteral("</table>");
   if (qEnvironmentVariable("VORTAQ_MESSAGES") == QLatin1String("stderr")) {
-    ShowInformation(this, texts::kKeyList, texts::menu::kKeysCaption);
+    ShowInformation(this, texts::kKeyList(), texts::menu::kKeysCaption());
     return;
   }
-  auto* box = new QMessageBox(QMessageBox::Information, texts::menu::kKeysCaption, html, QMessageBox::Ok, this);
+  auto* box = new QMessageBox(QMessageBox::Information, texts::menu::kKeysCaption(), html, QMessageBox::Ok, this);
   box->setObjectName(QStringLiteral("KeyList"));
   box->setTextFormat(Qt::RichText);
   box->setAttribute(Qt::WA_DeleteOnClose);

@@ -65,10 +65,10 @@ void ShowErrorLater(QWidget* owner, const QString& text, const QString& caption)
 }
 
 bool Confirm(QWidget* owner, const QString& text) {
-  if (ToStandardError(texts::kConfirm, text)) return false;
-  QMessageBox box(QMessageBox::Question, texts::kConfirm, text,
+  if (ToStandardError(texts::kConfirm(), text)) return false;
+  QMessageBox box(QMessageBox::Question, texts::kConfirm(), text,
                   QMessageBox::Yes | QMessageBox::No, owner);
-  FitCaption(&box, texts::kConfirm);
+  FitCaption(&box, texts::kConfirm());
   box.setDefaultButton(QMessageBox::No);
   return box.exec() == QMessageBox::Yes;
 }

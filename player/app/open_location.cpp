@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "ini_file.h"
+#include "platform/translate.h"
 
 namespace vortaq {
 
@@ -40,8 +41,8 @@ QStringList PushUrl(QStringList history, const QString& address) {
 
 TVRTQ_OPENURL::TVRTQ_OPENURL(const QStringList& history, QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("TVRTQ_OPENURL"));
-  setWindowTitle(QStringLiteral("ファイル以外を開く"));
-  auto* label = new QLabel(QStringLiteral("ファイル又はストリーミングファイルのURLを入力して下さい"), this);
+  setWindowTitle(Tr("ファイル以外を開く"));
+  auto* label = new QLabel(Tr("ファイル又はストリーミングファイルのURLを入力して下さい"), this);
   C_URL = new QComboBox(this);
   C_URL->setObjectName(QStringLiteral("C_URL"));
   C_URL->setEditable(true);
@@ -54,7 +55,7 @@ TVRTQ_OPENURL::TVRTQ_OPENURL(const QStringList& history, QWidget* parent) : QDia
   auto* ok = new QPushButton(QStringLiteral("OK"), this);
   ok->setObjectName(QStringLiteral("B_Ok"));
   ok->setDefault(true);
-  auto* cancel = new QPushButton(QStringLiteral("キャンセル"), this);
+  auto* cancel = new QPushButton(Tr("キャンセル"), this);
   cancel->setObjectName(QStringLiteral("B_Cancel"));
   connect(ok, &QPushButton::clicked, this, &TVRTQ_OPENURL::B_OkClick);
   connect(cancel, &QPushButton::clicked, this, &TVRTQ_OPENURL::B_CancelClick);

@@ -8,6 +8,7 @@
 
 #include "ini_file.h"
 #include "platform/window_system.h"
+#include "platform/translate.h"
 
 namespace vortaq {
 
@@ -37,13 +38,13 @@ int WholeSeconds(double v) {
 
 QString SeekCaption(int position, double duration) {
   const Clock p = Split(position), d = Split(duration);
-  return QString::asprintf("拡大鏡 [%02d:%02d:%02d %df] -> [%02d:%02d:%02d %df]", p.hours, p.minutes,
+  return Tr("拡大鏡") + QString::asprintf(" [%02d:%02d:%02d %df] -> [%02d:%02d:%02d %df]", p.hours, p.minutes,
                            p.seconds, position, d.hours, d.minutes, d.seconds, WholeSeconds(duration));
 }
 
 TVRTQ_SEEK::TVRTQ_SEEK(QWidget* parent) : QWidget(parent, Qt::Window) {
   setObjectName(QStringLiteral("TVRTQ_SEEK"));
-  setWindowTitle(QStringLiteral("拡大鏡"));
+  setWindowTitle(Tr("拡大鏡"));
   SC = new QScrollBar(Qt::Horizontal, this);
   SC->setObjectName(QStringLiteral("SC"));
   SC->setRange(0, 0);

@@ -8,6 +8,7 @@
 
 #include "desktop_texts.h"
 #include "message_box.h"
+#include "platform/translate.h"
 
 namespace vortaq {
 
@@ -16,19 +17,19 @@ AssociationDialog::AssociationDialog(Associations associations, QWidget* parent)
         return Confirm(this, text);
       }) {
   setObjectName(QStringLiteral("TVRTQ_KANREN"));
-  setWindowTitle(QStringLiteral("関連付け"));
+  setWindowTitle(Tr("関連付け"));
   list_ = new QListWidget(this);
   list_->setObjectName(QStringLiteral("LIST"));
   list_->setSelectionMode(QAbstractItemView::MultiSelection);
   list_->addItems(DefaultAssociationExtensions());
   edit_ = new QLineEdit(this);
   edit_->setObjectName(QStringLiteral("E_Ext"));
-  auto* add = new QPushButton(QStringLiteral("追加"), this);
-  auto* registerButton = new QPushButton(QStringLiteral("登録"), this);
-  auto* restore = new QPushButton(QStringLiteral("元に戻す"), this);
-  auto* cancel = new QPushButton(QStringLiteral("キャンセル"), this);
-  auto* all = new QPushButton(QStringLiteral("全て選択"), this);
-  auto* none = new QPushButton(QStringLiteral("全て解除"), this);
+  auto* add = new QPushButton(Tr("追加"), this);
+  auto* registerButton = new QPushButton(Tr("登録"), this);
+  auto* restore = new QPushButton(Tr("元に戻す"), this);
+  auto* cancel = new QPushButton(Tr("キャンセル"), this);
+  auto* all = new QPushButton(Tr("全て選択"), this);
+  auto* none = new QPushButton(Tr("全て解除"), this);
   registerButton->setDefault(true);
 
   auto* addRow = new QHBoxLayout;
@@ -73,22 +74,22 @@ QStringList AssociationDialog::Selected() const {
 }
 
 void AssociationDialog::RegisterSelected() {
-  if (!confirm_(QStringLiteral("選択を纏めて関連付けを実行します。よろしいですか?"))) return;
+  if (!confirm_(Tr("選択を纏めて関連付けを実行します。よろしいですか?"))) return;
   if (!associations_.Register(Selected())) {
-    ShowError(this, QString::fromUtf16(texts::kAssociationFailed), QStringLiteral("関連付け"));
+    ShowError(this, texts::kAssociationFailed(), Tr("関連付け"));
     return;
   }
-  ShowInformation(this, QStringLiteral("関連付けしました。"), QStringLiteral("完了"));
+  ShowInformation(this, Tr("関連付けしました。"), Tr("完了"));
   accept();
 }
 
 void AssociationDialog::RestoreSelected() {
-  if (!confirm_(QStringLiteral("Vortaqで関連付けたものを元に戻します。宜しいですか?"))) return;
+  if (!confirm_(Tr("Vortaqで関連付けたものを元に戻します。宜しいですか?"))) return;
   if (!associations_.Restore(Selected())) {
-    ShowError(this, QString::fromUtf16(texts::kAssociationFailed), QStringLiteral("関連付け"));
+    ShowError(this, texts::kAssociationFailed(), Tr("関連付け"));
     return;
   }
-  ShowInformation(this, QStringLiteral("元に戻しました。"), QStringLiteral("完了"));
+  ShowInformation(this, Tr("元に戻しました。"), Tr("完了"));
   accept();
 }
 

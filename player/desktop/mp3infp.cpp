@@ -28,7 +28,7 @@ QString Mp3Infp::Bind(const QStringList& candidates) {
   for (const QString& candidate : candidates) {
     if (library_.Open({candidate}).isEmpty()) break;
   }
-  if (!library_.isOpen()) return QString::fromUtf16(texts::kTagsMissing);
+  if (!library_.isOpen()) return texts::kTagsMissing();
   getVer_ = library_.Resolve<VerFn>("mp3infp_GetVer");
   load_ = library_.Resolve<LoadFn>("mp3infp_Load");
   getType_ = library_.Resolve<VerFn>("mp3infp_GetType");
@@ -38,17 +38,17 @@ QString Mp3Infp::Bind(const QStringList& candidates) {
   getValueW_ = library_.Resolve<GetValueWFn>("mp3infp_GetValueW");
   if (getVer_ && getVer_() < kMinimumVersion) {
     Unbind();
-    return QString::fromUtf16(texts::kTagsTooOld);
+    return texts::kTagsTooOld();
   }
   // A library missing an entry point every read needs would be called through
   // a null pointer: refuse it as not found.
   if (!load_ && !loadW_) {
     Unbind();
-    return QString::fromUtf16(texts::kTagsMissing);
+    return texts::kTagsMissing();
   }
   if (!getType_ || !getTagType_ || !getValue_ || (loadW_ && !getValueW_)) {
     Unbind();
-    return QString::fromUtf16(texts::kTagsMissing);
+    return texts::kTagsMissing();
   }
   return {};
 }

@@ -16,7 +16,7 @@ QList<DesktopMessage> NowPlayingSession::Start(bool watrack, bool msn, bool skyp
   broadcast_.SetMsn(msn);
   if (skype) {
     const QString error = broadcast_.SetSkype(true);
-    if (!error.isEmpty()) messages.append({error, QString::fromUtf16(texts::kSkypeCaption)});
+    if (!error.isEmpty()) messages.append({error, texts::kSkypeCaption()});
   }
   if (broadcast_.active() && !tags_) {
     auto tags = std::make_shared<Mp3Infp>();
@@ -27,7 +27,7 @@ QList<DesktopMessage> NowPlayingSession::Start(bool watrack, bool msn, bool skyp
       reader_ = std::make_unique<TagReader>(tags_);
       connect(reader_.get(), &TagReader::ValuesRead, this, &NowPlayingSession::OnValues);
     } else {
-      messages.append({error, QString::fromUtf16(texts::kTagsCaption)});
+      messages.append({error, texts::kTagsCaption()});
     }
   }
   return messages;

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include "platform/translate.h"
 
 namespace vortaq {
 
@@ -65,16 +66,16 @@ bool RemoveFile(const QString& path) { return unlink(LocalFromPath(path).constDa
 QString FileErrorText(int error) {
   switch (error) {
     case ENOENT:
-    case ENOTDIR: return QStringLiteral("ファイルが見つかりません");
-    case EISDIR: return QStringLiteral("フォルダです");
+    case ENOTDIR: return Tr("ファイルが見つかりません");
+    case EISDIR: return Tr("フォルダです");
     case EACCES:
-    case EPERM: return QStringLiteral("アクセス権がありません");
+    case EPERM: return Tr("アクセス権がありません");
     case EEXIST:
-    case ENOTEMPTY: return QStringLiteral("同じ名前のファイルが既にあります");
-    case EROFS: return QStringLiteral("書き込みできない場所です");
-    case ENAMETOOLONG: return QStringLiteral("名前が長すぎます");
-    case EXDEV: return QStringLiteral("別のドライブへは名前の変更で移せません");
-    case EBUSY: return QStringLiteral("使用中です");
+    case ENOTEMPTY: return Tr("同じ名前のファイルが既にあります");
+    case EROFS: return Tr("書き込みできない場所です");
+    case ENAMETOOLONG: return Tr("名前が長すぎます");
+    case EXDEV: return Tr("別のドライブへは名前の変更で移せません");
+    case EBUSY: return Tr("使用中です");
     default: return QString::fromLocal8Bit(strerror(error));
   }
 }

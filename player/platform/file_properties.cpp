@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "local_path.h"
+#include "platform/translate.h"
 
 namespace vortaq {
 
@@ -44,7 +45,7 @@ QString PropertiesText(const QString& path, const QString& report) {
   const auto date = [](const QDateTime& t) {
     return t.isValid() ? t.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")) : QStringLiteral("-");
   };
-  return QStringLiteral("パス: %1\nサイズ: %2 バイト\n作成日時: %3\n更新日時: %4\nアクセス日時: %5\n"
+  return Tr("パス: %1\nサイズ: %2 バイト\n作成日時: %3\n更新日時: %4\nアクセス日時: %5\n"
                         "アクセス権: %6 (%7:%8)\n\n%9")
       .arg(DisplayPath(path), QLocale(QLocale::English).toString(info.size()), date(info.birthTime()),
            date(info.lastModified()), date(info.lastRead()), mode, info.owner(), info.group(), report);
@@ -54,7 +55,7 @@ void ShowPropertiesWindow(const QString& path, const QString& report, QWidget* o
   auto* dialog = new QDialog(owner, Qt::Window);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setObjectName(QStringLiteral("Properties"));
-  dialog->setWindowTitle(QStringLiteral("プロパティ"));
+  dialog->setWindowTitle(Tr("プロパティ"));
   auto* view = new QPlainTextEdit(PropertiesText(path, report), dialog);
   view->setReadOnly(true);
   auto* layout = new QVBoxLayout(dialog);

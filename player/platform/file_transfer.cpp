@@ -11,6 +11,7 @@
 
 #include "file_ops.h"
 #include "local_path.h"
+#include "platform/translate.h"
 
 namespace vortaq {
 
@@ -126,12 +127,12 @@ std::vector<TransferResult> TransferFiles(const QStringList& sources, const QStr
       if (!p.report()) cancelled = true;
     };
     if (RegularFileSize(source) < 0) {
-      r.error = QStringLiteral("%1: ファイルがありません").arg(source);
+      r.error = Tr("%1: ファイルがありません").arg(source);
       finish(TransferResult::kFailed);
       continue;
     }
     if (QFileInfo(target).absoluteFilePath() == info.absoluteFilePath()) {
-      r.error = QStringLiteral("%1: 元と先が同じです").arg(source);
+      r.error = Tr("%1: 元と先が同じです").arg(source);
       finish(TransferResult::kFailed);
       continue;
     }
@@ -177,7 +178,7 @@ std::vector<TransferResult> TransferFiles(const QStringList& sources, const QStr
     }
     // The copy is complete and closed: only now may the source go.
     if (move && !RemoveFile(source)) {
-      r.error = QStringLiteral("%1: 移動元を削除できませんでした").arg(source);
+      r.error = Tr("%1: 移動元を削除できませんでした").arg(source);
       r.target = target;  // copied; the source is still there too
       finish(TransferResult::kFailed);
       continue;

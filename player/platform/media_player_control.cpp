@@ -19,6 +19,7 @@
 #include "mpv_engine.h"
 #include "mpv_software_surface.h"
 #include "mpv_video_surface.h"
+#include "platform/translate.h"
 
 namespace vortaq {
 
@@ -169,16 +170,16 @@ MediaPlayerControl::MediaPlayerControl(QWidget* parent, EngineOptions options)
       strip_, [this](double seconds) { SetCurrentPosition(seconds); }, [this] { return seekStep_; });
   positionBar_->setObjectName(QStringLiteral("PositionBar"));
   positionBar_->setRange(0, 0);
-  playButton_ = new QPushButton(QStringLiteral("▶"), strip_);
+  playButton_ = new QPushButton(Tr("▶"), strip_);
   playButton_->setObjectName(QStringLiteral("PlayButton"));
-  stopButton_ = new QPushButton(QStringLiteral("■"), strip_);
+  stopButton_ = new QPushButton(Tr("■"), strip_);
   stopButton_->setObjectName(QStringLiteral("StopButton"));
   timeLabel_ = new QLabel(QStringLiteral("0:00 / 0:00"), strip_);
   timeLabel_->setObjectName(QStringLiteral("TimeLabel"));
   for (QPushButton* b : {playButton_, stopButton_}) b->setFocusPolicy(Qt::NoFocus);
-  playButton_->setToolTip(QStringLiteral("再生 / 一時停止 (Space)"));
-  stopButton_->setToolTip(QStringLiteral("停止"));
-  positionBar_->setToolTip(QStringLiteral("再生位置"));
+  playButton_->setToolTip(Tr("再生 / 一時停止 (Space)"));
+  stopButton_->setToolTip(Tr("停止"));
+  positionBar_->setToolTip(Tr("再生位置"));
   positionBar_->setFocusPolicy(Qt::NoFocus);
   auto* column = new QVBoxLayout(strip_);
   column->setContentsMargins(6, 6, 6, 6);
@@ -420,7 +421,7 @@ void MediaPlayerControl::UpdateStrip() {
   positionBar_->setRange(0, static_cast<int>(duration * 10));
   positionBar_->Follow(static_cast<int>(position * 10));
   timeLabel_->setText(FormatPlayTime(position) + QStringLiteral(" / ") + FormatPlayTime(duration));
-  playButton_->setText(PlayState() == kPlaying ? QStringLiteral("❚❚") : QStringLiteral("▶"));
+  playButton_->setText(PlayState() == kPlaying ? Tr("❚❚") : Tr("▶"));
 }
 
 }  // namespace vortaq

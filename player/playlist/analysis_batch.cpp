@@ -18,6 +18,7 @@
 #include "list_formats.h"
 #include "platform/local_path.h"
 #include "probex_binding.h"
+#include "platform/translate.h"
 
 namespace vortaq::playlist {
 
@@ -70,7 +71,7 @@ QStringList ScanFolder(const QString& folder, bool recursive) {
   return out;
 }
 
-QString BusyText() { return QStringLiteral("詳細解析中...(ESCで中止)"); }
+QString BusyText() { return Tr("詳細解析中...(ESCで中止)"); }
 
 struct AnalysisBatch::Slot {
   enum Kind { kFile, kFolder, kRecheck, kReport };
@@ -122,7 +123,7 @@ void Analyse(const ProbexBinding& binding, Slot& slot) {
     analysed = binding.Detect(slot.path, slot.checkExt, info.get());
     if (analysed) path = PathOfRecord(*info);
   } catch (const std::exception& e) {
-    slot.errorMessage = QStringLiteral("詳細解析中(ファイル種別判定)の例外:\r\n\r\n") + QString::fromLocal8Bit(e.what());
+    slot.errorMessage = Tr("詳細解析中(ファイル種別判定)の例外:") + QStringLiteral("\r\n\r\n") + QString::fromLocal8Bit(e.what());
     return;
   }
   if (!analysed) {
@@ -142,7 +143,7 @@ void Analyse(const ProbexBinding& binding, Slot& slot) {
       }
       slot.listed = true;
     } catch (const std::exception& e) {
-      slot.errorMessage = QStringLiteral("詳細解析中(解析,詳細組立)の例外:\r\n\r\n") + QString::fromLocal8Bit(e.what());
+      slot.errorMessage = Tr("詳細解析中(解析,詳細組立)の例外:") + QStringLiteral("\r\n\r\n") + QString::fromLocal8Bit(e.what());
     }
     return;
   }
@@ -162,7 +163,7 @@ void Analyse(const ProbexBinding& binding, Slot& slot) {
     slot.entry = Entry(path, detail, SizeText(static_cast<qint64>(info->fileSize)));
     slot.listed = info->formatId >= 0 && info->formatId <= 202;
   } catch (const std::exception& e) {
-    slot.errorMessage = QStringLiteral("詳細解析中(解析,詳細組立)の例外:\r\n\r\n") + QString::fromLocal8Bit(e.what());
+    slot.errorMessage = Tr("詳細解析中(解析,詳細組立)の例外:") + QStringLiteral("\r\n\r\n") + QString::fromLocal8Bit(e.what());
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include "own_format.h"
 #include "platform/atomic_file.h"
+#include "platform/translate.h"
 
 namespace vortaq::playlist {
 
@@ -129,7 +130,7 @@ QString WriteWith(ForeignKind kind, const QString& listFile, const Entries& entr
   if (entries.empty()) return QString();
   if (!WriteFileAtomically(listFile,
                            FormatForeignList(kind, entries, QFileInfo(listFile).absolutePath())))
-    return QStringLiteral("%1 に書き込めませんでした").arg(listFile);
+    return Tr("%1 に書き込めませんでした").arg(listFile);
   return QString();
 }
 

@@ -7,6 +7,7 @@
 #include "foreign_formats.h"
 #include "own_format.h"
 #include "probex_formats.h"
+#include "platform/translate.h"
 
 namespace vortaq::playlist {
 
@@ -16,13 +17,13 @@ namespace pf = probex::format;
 
 // In the order of the save dialog's filters.
 const ListFormat kFormats[] = {
-    {pf::kPlaylistVrtql, ".vrtql", "*.vrtqlの書込時エラー", ReadOwnList, WriteOwnList},
-    {pf::kPlaylistPls, ".pls", "*.plsの書込時エラー", ReadPlsList, WritePlsList},
-    {pf::kPlaylistLst, ".lst", "*.lst,*.bslの書込時エラー", ReadPlainList, WritePlainList},
-    {pf::kPlaylistZpl, ".zpl", "*.zplの書込時エラー", ReadZplList, WriteZplList},
-    {pf::kPlaylistBsl, ".bsl", "*.lst,*.bslの書込時エラー", ReadPlainList, WritePlainList},
-    {pf::kPlaylistM3u, ".m3u", "*.m3uの書込時エラー", ReadM3uList, WriteM3uList},
-    {pf::kPlaylistM3u8, ".m3u8", "*.m3u8の書込時エラー", ReadM3u8List, WriteM3u8List},
+    {pf::kPlaylistVrtql, ".vrtql", VQ_TR_NOOP("*.vrtqlの書込時エラー"), ReadOwnList, WriteOwnList},
+    {pf::kPlaylistPls, ".pls", VQ_TR_NOOP("*.plsの書込時エラー"), ReadPlsList, WritePlsList},
+    {pf::kPlaylistLst, ".lst", VQ_TR_NOOP("*.lst,*.bslの書込時エラー"), ReadPlainList, WritePlainList},
+    {pf::kPlaylistZpl, ".zpl", VQ_TR_NOOP("*.zplの書込時エラー"), ReadZplList, WriteZplList},
+    {pf::kPlaylistBsl, ".bsl", VQ_TR_NOOP("*.lst,*.bslの書込時エラー"), ReadPlainList, WritePlainList},
+    {pf::kPlaylistM3u, ".m3u", VQ_TR_NOOP("*.m3uの書込時エラー"), ReadM3uList, WriteM3uList},
+    {pf::kPlaylistM3u8, ".m3u8", VQ_TR_NOOP("*.m3u8の書込時エラー"), ReadM3u8List, WriteM3u8List},
 };
 
 }  // namespace
@@ -95,7 +96,7 @@ QString ReadListBytes(const QString& listFile, QByteArray* bytes) {
   QFile file(listFile);
   if (!file.open(QIODevice::ReadOnly)) return file.errorString();
   if (file.size() > kMaxListFileBytes)
-    return QStringLiteral("%1: リストファイルが大きすぎます").arg(listFile);
+    return Tr("%1: リストファイルが大きすぎます").arg(listFile);
   *bytes = file.read(kMaxListFileBytes);
   if (bytes->isEmpty() && file.error() != QFileDevice::NoError) return file.errorString();
   return QString();

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStringConverter>
+#include "platform/translate.h"
 
 
 namespace vortaq::playlist {
@@ -104,7 +105,7 @@ QString WriteOwnList(const QString& listFile, const Entries& entries) {
   if (entries.empty()) return QString();
   const QString folder = QFileInfo(listFile).absolutePath();
   if (!WriteFileAtomically(listFile, FormatOwnList(entries, folder)))
-    return QStringLiteral("%1 に書き込めませんでした").arg(listFile);
+    return Tr("%1 に書き込めませんでした").arg(listFile);
   return QString();
 }
 

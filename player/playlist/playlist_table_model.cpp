@@ -1,15 +1,16 @@
 #include "playlist_table_model.h"
 
 #include <QFont>
+#include "platform/translate.h"
 
 namespace vortaq::playlist {
 
 QString ColumnHeading(int column) {
   switch (column) {
-    case kColumnName: return QStringLiteral("ファイル名");
-    case kColumnDetail: return QStringLiteral("詳細");
-    case kColumnSize: return QStringLiteral("サイズ");
-    case kColumnPath: return QStringLiteral("フルパス");
+    case kColumnName: return Tr("ファイル名");
+    case kColumnDetail: return Tr("詳細");
+    case kColumnSize: return Tr("サイズ");
+    case kColumnPath: return Tr("フルパス");
     default: return QString();
   }
 }

@@ -40,12 +40,13 @@
 #include "texts.h"
 #include "platform/window_system.h"
 #include "ui/desktop_font.h"
+#include "platform/translate.h"
 
 namespace vortaq::playlist {
 
 namespace {
 
-const QString kCaption = QStringLiteral("プレイリスト");
+QString Caption() { return Tr("プレイリスト"); }
 
 struct ToolButton {
   const char* name;
@@ -55,13 +56,13 @@ struct ToolButton {
 };
 
 const ToolButton kButtons[7] = {
-    {"B_Prev", "button_prev.bmp", "前の曲へ戻ります", &TVRTQ_LIST::S_PrevClick},
-    {"B_Rew", "button_rew.bmp", "巻戻します", &TVRTQ_LIST::S_RewClick},
-    {"B_Play", "button_play.bmp", "再生します", &TVRTQ_LIST::S_PlayPauseClick},
-    {"B_Stop", "button_stop.bmp", "停止します", &TVRTQ_LIST::S_StopClick},
-    {"B_Ff", "button_ff.bmp", "早送りします", &TVRTQ_LIST::S_FfClick},
-    {"B_Next", "button_next.bmp", "次の曲へ進みます", &TVRTQ_LIST::S_NextClick},
-    {"B_Random", "button_random.bmp", "ランダムで曲を選択します", &TVRTQ_LIST::S_RandomClick},
+    {"B_Prev", "button_prev.bmp", VQ_TR_NOOP("前の曲へ戻ります"), &TVRTQ_LIST::S_PrevClick},
+    {"B_Rew", "button_rew.bmp", VQ_TR_NOOP("巻戻します"), &TVRTQ_LIST::S_RewClick},
+    {"B_Play", "button_play.bmp", VQ_TR_NOOP("再生します"), &TVRTQ_LIST::S_PlayPauseClick},
+    {"B_Stop", "button_stop.bmp", VQ_TR_NOOP("停止します"), &TVRTQ_LIST::S_StopClick},
+    {"B_Ff", "button_ff.bmp", VQ_TR_NOOP("早送りします"), &TVRTQ_LIST::S_FfClick},
+    {"B_Next", "button_next.bmp", VQ_TR_NOOP("次の曲へ進みます"), &TVRTQ_LIST::S_NextClick},
+    {"B_Random", "button_random.bmp", VQ_TR_NOOP("ランダムで曲を選択します"), &TVRTQ_LIST::S_RandomClick},
 };
 
 }  // namespace
@@ -69,7 +70,7 @@ const ToolButton kButtons[7] = {
 TVRTQ_LIST::TVRTQ_LIST(const ProbexBinding* binding, QWidget* parent)
     : QMainWindow(parent), binding_(binding), random_(TimeSeededGenerator()) {
   setObjectName(QStringLiteral("TVRTQ_LIST"));
-  setWindowTitle(kCaption);
+  setWindowTitle(Caption());
   setAcceptDrops(true);
   model_ = new PlaylistTableModel(this);
   batch_ = new AnalysisBatch(binding_, model_, this);
@@ -120,8 +121,8 @@ TVRTQ_LIST::TVRTQ_LIST(const ProbexBinding* binding, QWidget* parent)
   }
   panels_[0]->setMinimumWidth(60);
   panels_[1]->setMinimumWidth(60);
-  panels_[0]->setToolTip(QStringLiteral("登録ファイル数"));
-  panels_[1]->setToolTip(QStringLiteral("選択中の番号"));
+  panels_[0]->setToolTip(Tr("登録ファイル数"));
+  panels_[1]->setToolTip(Tr("選択中の番号"));
   SetCount(0);
 
   CreateToolBar();
@@ -137,7 +138,7 @@ TVRTQ_LIST::TVRTQ_LIST(const ProbexBinding* binding, QWidget* parent)
   });
   connect(batch_, &AnalysisBatch::progress, this, [this](int done, int left) {
     if (recheckAllTotal_ > 0 && left > 0)
-      panels_[2]->setText(QStringLiteral("再検査中... %1/%2 (ESCで中止)")
+      panels_[2]->setText(Tr("再検査中... %1/%2 (ESCで中止)")
                               .arg(std::min(done, recheckAllTotal_ - 1))
                               .arg(recheckAllTotal_));
   });
@@ -195,91 +196,91 @@ QAction* TVRTQ_LIST::AddOption(QMenu* menu, const char* name, const QString& tex
 void TVRTQ_LIST::CreateMenu() {
   PM_List = new QMenu(this);
   PM_List->setObjectName(QStringLiteral("PM_List"));
-  QMenu* file = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
-  AddItem(file, PM_List, "S_Open", QStringLiteral("開く(&O)"), &TVRTQ_LIST::S_OpenClick,
+  QMenu* file = menuBar()->addMenu(Tr("ファイル(&F)"));
+  AddItem(file, PM_List, "S_Open", Tr("開く(&O)"), &TVRTQ_LIST::S_OpenClick,
           QKeySequence(Qt::CTRL | Qt::Key_O));
-  AddItem(file, PM_List, "S_OpenFolder", QStringLiteral("フォルダを開く(&F)"), &TVRTQ_LIST::S_OpenFolderClick);
-  AddItem(file, PM_List, "S_Property", QStringLiteral("プロパティ(&P)"), &TVRTQ_LIST::S_PropertyClick);
+  AddItem(file, PM_List, "S_OpenFolder", Tr("フォルダを開く(&F)"), &TVRTQ_LIST::S_OpenFolderClick);
+  AddItem(file, PM_List, "S_Property", Tr("プロパティ(&P)"), &TVRTQ_LIST::S_PropertyClick);
   file->addSeparator();
-  AddItem(file, PM_List, "S_Save", QStringLiteral("リストの保存(&S)"), &TVRTQ_LIST::S_SaveClick,
+  AddItem(file, PM_List, "S_Save", Tr("リストの保存(&S)"), &TVRTQ_LIST::S_SaveClick,
           QKeySequence(Qt::CTRL | Qt::Key_S));
-  AddItem(file, PM_List, "S_SaveSelected", QStringLiteral("選択範囲のリスト保存(&E)"),
+  AddItem(file, PM_List, "S_SaveSelected", Tr("選択範囲のリスト保存(&E)"),
           &TVRTQ_LIST::S_SaveSelectedClick, QKeySequence(Qt::CTRL | Qt::Key_E));
   file->addSeparator();
-  AddItem(file, PM_List, "S_FileCopy", QStringLiteral("選択ファイルのコピー(&C)"), &TVRTQ_LIST::S_FileCopyClick);
-  AddItem(file, PM_List, "S_FileMove", QStringLiteral("選択ファイルを移動(&M)"), &TVRTQ_LIST::S_FileMoveClick);
-  AddItem(file, PM_List, "S_FileDelete", QStringLiteral("選択ファイルを削除(&D)"), &TVRTQ_LIST::S_FileDeleteClick);
+  AddItem(file, PM_List, "S_FileCopy", Tr("選択ファイルのコピー(&C)"), &TVRTQ_LIST::S_FileCopyClick);
+  AddItem(file, PM_List, "S_FileMove", Tr("選択ファイルを移動(&M)"), &TVRTQ_LIST::S_FileMoveClick);
+  AddItem(file, PM_List, "S_FileDelete", Tr("選択ファイルを削除(&D)"), &TVRTQ_LIST::S_FileDeleteClick);
   file->addSeparator();
-  AddItem(file, nullptr, "S_Close", QStringLiteral("閉じる(&X)"), &TVRTQ_LIST::S_CloseClick);
+  AddItem(file, nullptr, "S_Close", Tr("閉じる(&X)"), &TVRTQ_LIST::S_CloseClick);
 
   PM_List->addSeparator();
-  QMenu* edit = menuBar()->addMenu(QStringLiteral("リスト編集(&L)"));
-  AddItem(edit, PM_List, "S_Up", QStringLiteral("一つ上へ(&U)"), &TVRTQ_LIST::S_UpClick,
+  QMenu* edit = menuBar()->addMenu(Tr("リスト編集(&L)"));
+  AddItem(edit, PM_List, "S_Up", Tr("一つ上へ(&U)"), &TVRTQ_LIST::S_UpClick,
           QKeySequence(Qt::ALT | Qt::Key_Up));
-  AddItem(edit, PM_List, "S_Down", QStringLiteral("一つ下へ(&N)"), &TVRTQ_LIST::S_DownClick,
+  AddItem(edit, PM_List, "S_Down", Tr("一つ下へ(&N)"), &TVRTQ_LIST::S_DownClick,
           QKeySequence(Qt::ALT | Qt::Key_Down));
-  AddItem(edit, PM_List, "S_Top", QStringLiteral("先頭へ(&T)"), &TVRTQ_LIST::S_TopClick,
+  AddItem(edit, PM_List, "S_Top", Tr("先頭へ(&T)"), &TVRTQ_LIST::S_TopClick,
           QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Up));
-  AddItem(edit, PM_List, "S_Bottom", QStringLiteral("最下段へ(&B)"), &TVRTQ_LIST::S_BottomClick,
+  AddItem(edit, PM_List, "S_Bottom", Tr("最下段へ(&B)"), &TVRTQ_LIST::S_BottomClick,
           QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Down));
   edit->addSeparator();
-  AddItem(edit, PM_List, "S_Delete", QStringLiteral("削除(&D)"), &TVRTQ_LIST::S_DeleteClick,
+  AddItem(edit, PM_List, "S_Delete", Tr("削除(&D)"), &TVRTQ_LIST::S_DeleteClick,
           QKeySequence(Qt::Key_Delete));
-  AddItem(edit, PM_List, "S_Clear", QStringLiteral("クリア(&C)"), &TVRTQ_LIST::S_ClearClick,
+  AddItem(edit, PM_List, "S_Clear", Tr("クリア(&C)"), &TVRTQ_LIST::S_ClearClick,
           QKeySequence(Qt::CTRL | Qt::Key_Delete));
-  AddItem(edit, PM_List, "S_Shuffle", QStringLiteral("シャッフル(&S)"), &TVRTQ_LIST::S_ShuffleClick);
+  AddItem(edit, PM_List, "S_Shuffle", Tr("シャッフル(&S)"), &TVRTQ_LIST::S_ShuffleClick);
   edit->addSeparator();
-  AddItem(edit, PM_List, "S_Recheck", QStringLiteral("再検査(&X)"), &TVRTQ_LIST::S_RecheckClick,
+  AddItem(edit, PM_List, "S_Recheck", Tr("再検査(&X)"), &TVRTQ_LIST::S_RecheckClick,
           QKeySequence(Qt::Key_F5));
-  AddItem(edit, PM_List, "S_RecheckAll", QStringLiteral("全ファイル再検査(&K)"), &TVRTQ_LIST::S_RecheckAllClick,
+  AddItem(edit, PM_List, "S_RecheckAll", Tr("全ファイル再検査(&K)"), &TVRTQ_LIST::S_RecheckAllClick,
           QKeySequence(Qt::CTRL | Qt::Key_F5));
-  AddItem(edit, PM_List, "S_CopyDetail", QStringLiteral("詳細のコピー(&P)"), &TVRTQ_LIST::S_CopyDetailClick,
+  AddItem(edit, PM_List, "S_CopyDetail", Tr("詳細のコピー(&P)"), &TVRTQ_LIST::S_CopyDetailClick,
           QKeySequence(Qt::CTRL | Qt::Key_C));
-  AddItem(edit, PM_List, "S_Rename", QStringLiteral("リネーム(&F)"), &TVRTQ_LIST::S_RenameClick, QKeySequence(Qt::Key_F2));
-  AddItem(edit, PM_List, "S_RenameDetail", QStringLiteral("詳細付リネーム(&R)"), &TVRTQ_LIST::S_RenameDetailClick,
+  AddItem(edit, PM_List, "S_Rename", Tr("リネーム(&F)"), &TVRTQ_LIST::S_RenameClick, QKeySequence(Qt::Key_F2));
+  AddItem(edit, PM_List, "S_RenameDetail", Tr("詳細付リネーム(&R)"), &TVRTQ_LIST::S_RenameDetailClick,
           QKeySequence(Qt::CTRL | Qt::Key_R));
   edit->addSeparator();
-  AddItem(edit, PM_List, "S_SelectAll", QStringLiteral("全て選択(&A)"), &TVRTQ_LIST::S_SelectAllClick,
+  AddItem(edit, PM_List, "S_SelectAll", Tr("全て選択(&A)"), &TVRTQ_LIST::S_SelectAllClick,
           QKeySequence(Qt::CTRL | Qt::Key_A));
-  AddItem(edit, PM_List, "S_InvertSelection", QStringLiteral("選択の切り替え(&I)"),
+  AddItem(edit, PM_List, "S_InvertSelection", Tr("選択の切り替え(&I)"),
           &TVRTQ_LIST::S_InvertSelectionClick);
 
   PM_List->addSeparator();
-  QMenu* search = menuBar()->addMenu(QStringLiteral("検索(&S)"));
-  AddItem(search, PM_List, "S_Search", QStringLiteral("検索(&F)"), &TVRTQ_LIST::S_SearchClick,
+  QMenu* search = menuBar()->addMenu(Tr("検索(&S)"));
+  AddItem(search, PM_List, "S_Search", Tr("検索(&F)"), &TVRTQ_LIST::S_SearchClick,
           QKeySequence(Qt::CTRL | Qt::Key_F));
-  AddItem(search, PM_List, "S_SearchNext", QStringLiteral("次の候補(&N)"), &TVRTQ_LIST::S_SearchNextClick,
+  AddItem(search, PM_List, "S_SearchNext", Tr("次の候補(&N)"), &TVRTQ_LIST::S_SearchNextClick,
           QKeySequence(Qt::Key_F3));
-  AddItem(search, PM_List, "S_SearchPrev", QStringLiteral("前の候補(&P)"), &TVRTQ_LIST::S_SearchPrevClick,
+  AddItem(search, PM_List, "S_SearchPrev", Tr("前の候補(&P)"), &TVRTQ_LIST::S_SearchPrevClick,
           QKeySequence(Qt::SHIFT | Qt::Key_F3));
 
   PM_List->addSeparator();
-  QMenu* play = menuBar()->addMenu(QStringLiteral("演奏(&P)"));
+  QMenu* play = menuBar()->addMenu(Tr("演奏(&P)"));
   // Space plays and pauses here as in the player window; stopping has a key of its own.
-  AddItem(play, PM_List, "S_PlayPause", QStringLiteral("再生/一時停止(&P)"), &TVRTQ_LIST::S_PlayPauseClick,
+  AddItem(play, PM_List, "S_PlayPause", Tr("再生/一時停止(&P)"), &TVRTQ_LIST::S_PlayPauseClick,
           QKeySequence(Qt::Key_Return))
       ->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Space)});
-  AddItem(play, PM_List, "S_Stop", QStringLiteral("停止(&S)"), &TVRTQ_LIST::S_StopClick,
+  AddItem(play, PM_List, "S_Stop", Tr("停止(&S)"), &TVRTQ_LIST::S_StopClick,
           QKeySequence(Qt::SHIFT | Qt::Key_Space));
-  AddItem(play, PM_List, "S_Ff", QStringLiteral("早送り(&F)"), &TVRTQ_LIST::S_FfClick,
+  AddItem(play, PM_List, "S_Ff", Tr("早送り(&F)"), &TVRTQ_LIST::S_FfClick,
           QKeySequence(Qt::Key_Right));
-  AddItem(play, PM_List, "S_Rew", QStringLiteral("巻戻し(&R)"), &TVRTQ_LIST::S_RewClick,
+  AddItem(play, PM_List, "S_Rew", Tr("巻戻し(&R)"), &TVRTQ_LIST::S_RewClick,
           QKeySequence(Qt::Key_Left));
-  AddItem(play, PM_List, "S_Next", QStringLiteral("次のファイル(&N)"), &TVRTQ_LIST::S_NextClick,
+  AddItem(play, PM_List, "S_Next", Tr("次のファイル(&N)"), &TVRTQ_LIST::S_NextClick,
           QKeySequence(Qt::CTRL | Qt::Key_Down));
-  AddItem(play, PM_List, "S_Prev", QStringLiteral("前のファイル(&B)"), &TVRTQ_LIST::S_PrevClick,
+  AddItem(play, PM_List, "S_Prev", Tr("前のファイル(&B)"), &TVRTQ_LIST::S_PrevClick,
           QKeySequence(Qt::CTRL | Qt::Key_Up));
-  AddItem(play, PM_List, "S_Random", QStringLiteral("ランダム(&D)"), &TVRTQ_LIST::S_RandomClick,
+  AddItem(play, PM_List, "S_Random", Tr("ランダム(&D)"), &TVRTQ_LIST::S_RandomClick,
           QKeySequence(Qt::CTRL | Qt::Key_Right));
 
-  QMenu* options = menuBar()->addMenu(QStringLiteral("動作(&O)"));
-  S_ListPlay = AddOption(options, "S_ListPlay", QStringLiteral("リスト順に再生(&L)"));
-  S_RandomPlay = AddOption(options, "S_RandomPlay", QStringLiteral("ランダム再生(&A)"));
-  S_NoSameFile = AddOption(options, "S_NoSameFile", QStringLiteral("同じファイルは複数登録をしない(&D)"));
-  S_DirRecursive = AddOption(options, "S_DirRecursive", QStringLiteral("フォルダ読込時にサブフォルダも検索(&S)"));
+  QMenu* options = menuBar()->addMenu(Tr("動作(&O)"));
+  S_ListPlay = AddOption(options, "S_ListPlay", Tr("リスト順に再生(&L)"));
+  S_RandomPlay = AddOption(options, "S_RandomPlay", Tr("ランダム再生(&A)"));
+  S_NoSameFile = AddOption(options, "S_NoSameFile", Tr("同じファイルは複数登録をしない(&D)"));
+  S_DirRecursive = AddOption(options, "S_DirRecursive", Tr("フォルダ読込時にサブフォルダも検索(&S)"));
   connect(S_NoSameFile, &QAction::toggled, batch_, &AnalysisBatch::setNoSameFile);
   options->addSeparator();
-  AddItem(options, nullptr, "S_Font", QStringLiteral("表示フォント(&F)"), &TVRTQ_LIST::S_FontClick);
+  AddItem(options, nullptr, "S_Font", Tr("表示フォント(&F)"), &TVRTQ_LIST::S_FontClick);
 }
 
 void TVRTQ_LIST::CreateToolBar() {
@@ -290,7 +291,7 @@ void TVRTQ_LIST::CreateToolBar() {
     const ToolButton& b = kButtons[i];
     buttons_[i] = new QToolButton(bar);
     buttons_[i]->setObjectName(QString::fromLatin1(b.name));
-    buttons_[i]->setToolTip(QString::fromUtf8(b.hint));
+    buttons_[i]->setToolTip(Tr(b.hint));
     buttons_[i]->setText(QString::fromLatin1(b.name + 2));
     connect(buttons_[i], &QToolButton::clicked, this, b.slot);
     bar->addWidget(buttons_[i]);
@@ -495,14 +496,14 @@ void TVRTQ_LIST::S_DeleteClick() {
 }
 
 void TVRTQ_LIST::S_ClearClick() {
-  if (!Confirm(this, QStringLiteral("現在のリストをクリアします。よろしいですか?"))) return;
+  if (!Confirm(this, Tr("現在のリストをクリアします。よろしいですか?"))) return;
   model_->clear();
 }
 
 void TVRTQ_LIST::S_ShuffleClick() {
-  if (!Confirm(this, QStringLiteral("シャッフルの取り消しは出来ませんがよろしいですか?"))) return;
+  if (!Confirm(this, Tr("シャッフルの取り消しは出来ませんがよろしいですか?"))) return;
   model_->edit([this](Entries& entries) { Shuffle(entries, random_); });
-  setWindowTitle(kCaption);
+  setWindowTitle(Caption());
 }
 
 std::vector<int> TVRTQ_LIST::SelectedRowsInOrder() const {
@@ -529,7 +530,7 @@ void TVRTQ_LIST::S_RecheckAllClick() {
   recheckAllTotal_ = n;
   LV->setEnabled(false);
   batch_->recheck(rows);
-  panels_[2]->setText(QStringLiteral("再検査中... %1/%2 (ESCで中止)").arg(0).arg(n));
+  panels_[2]->setText(Tr("再検査中... %1/%2 (ESCで中止)").arg(0).arg(n));
 }
 
 void TVRTQ_LIST::S_CopyDetailClick() {
@@ -588,7 +589,7 @@ void TVRTQ_LIST::Choose(int index, bool deselectOld) {
 
 void TVRTQ_LIST::S_SearchClick() {
   bool ok = false;
-  const QString text = AskText(this, QStringLiteral("検索"), QStringLiteral("ファイル名(部分一致)"),
+  const QString text = AskText(this, Tr("検索"), Tr("ファイル名(部分一致)"),
                                              lastSearch_, &ok);
   if (!ok) return;
   lastSearch_ = text.toLower();
@@ -604,7 +605,7 @@ void TVRTQ_LIST::SearchStep(bool forward) {
   const int found = forward ? SearchForward(model_->entries(), lastSearch_, focus)
                             : SearchBackward(model_->entries(), lastSearch_, focus);
   if (found < 0) {
-    ShowError(this, QStringLiteral("対象が見つかりませんでした"), QStringLiteral("検索"));
+    ShowError(this, Tr("対象が見つかりませんでした"), Tr("検索"));
     return;
   }
   Choose(found, true);
@@ -669,7 +670,7 @@ void TVRTQ_LIST::LVDblClick() {
 
 void TVRTQ_LIST::S_OpenClick() {
   const QStringList paths = QFileDialog::getOpenFileNames(
-      this, QStringLiteral("ファイルを開く"), openDir_, QStringLiteral("開けそうなの全部 (*.*) (*)"), nullptr,
+      this, Tr("ファイルを開く"), openDir_, Tr("開けそうなの全部 (*.*) (*)"), nullptr,
       QFileDialog::HideNameFilterDetails);
   if (paths.isEmpty()) return;
   openDir_ = QFileInfo(paths.first()).absolutePath();
@@ -677,7 +678,7 @@ void TVRTQ_LIST::S_OpenClick() {
 }
 
 void TVRTQ_LIST::S_OpenFolderClick() {
-  const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("読み込むフォルダを選択"), folderName_);
+  const QString folder = QFileDialog::getExistingDirectory(this, Tr("読み込むフォルダを選択"), folderName_);
   if (folder.isEmpty()) return;
   folderName_ = folder;
   AddFolder(folder);
@@ -692,7 +693,7 @@ void TVRTQ_LIST::SaveList(bool selectedOnly) {
       QStringLiteral("DV (*.lst)"),              QStringLiteral("Zoom Player (*.zpl)"),
       QStringLiteral("BSPlayer (*.bsl)"),        QStringLiteral("WinAMP (*.m3u)"),
       QStringLiteral("WinAMP (*.m3u8)")};
-  QFileDialog dialog(this, QStringLiteral("名前を付けて保存"), openDir_);
+  QFileDialog dialog(this, Tr("名前を付けて保存"), openDir_);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setNameFilters(filters);
@@ -714,7 +715,7 @@ void TVRTQ_LIST::SaveList(bool selectedOnly) {
 QString TVRTQ_LIST::SaveListAs(const QString& path, int filterIndex, bool selectedOnly, QString* caption) {
   const ListFormat* format = ListFormatAt(filterIndex);
   if (!format) format = ListFormatAt(0);
-  *caption = QString::fromUtf8(format->writeErrorCaption);
+  *caption = Tr(format->writeErrorCaption);
   // Without an extension the list would be read back as something else.
   const QString target = QFileInfo(path).suffix().isEmpty() ? path + QLatin1String(format->extension) : path;
   Entries entries;
@@ -743,7 +744,7 @@ void TVRTQ_LIST::closeEvent(QCloseEvent* event) {
 
 void TVRTQ_LIST::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape && batch_->busy()) {
-    if (Confirm(this, QStringLiteral("現在解析中のファイルを最後に解析を中止します。よろしいですか?")))
+    if (Confirm(this, Tr("現在解析中のファイルを最後に解析を中止します。よろしいですか?")))
       batch_->stop();
     return;
   }

@@ -24,6 +24,7 @@
 #include "platform/file_properties.h"
 
 #include <cerrno>
+#include "platform/translate.h"
 
 namespace vortaq::playlist {
 
@@ -36,15 +37,15 @@ void TVRTQ_LIST::S_RenameClick() {
   if (row < 0 || row >= model_->count()) return;
   const QString oldName = QFileInfo(model_->at(row).path()).fileName();
   bool ok = false;
-  const QString answer = AskText(this, QStringLiteral("ファイル名の変更"), QStringLiteral("ファイル名"),
+  const QString answer = AskText(this, Tr("ファイル名の変更"), Tr("ファイル名"),
                                                oldName, &ok);
   if (!ok || answer == oldName) return;
   errno = 0;
   if (!RenameEntry(row, answer)) {
     // Why, in words: a name already taken is the common case.
     const int error = errno;
-    const QString reason = error != 0 ? FileErrorText(error) : QStringLiteral("使えない名前です");
-    ShowError(this, QStringLiteral("ファイル名の変更に失敗しました\n(%1)").arg(reason), QStringLiteral("エラー"));
+    const QString reason = error != 0 ? FileErrorText(error) : Tr("使えない名前です");
+    ShowError(this, Tr("ファイル名の変更に失敗しました\n(%1)").arg(reason), Tr("エラー"));
   }
 }
 
@@ -83,14 +84,14 @@ void TVRTQ_LIST::RenameSelectedWithDetails() {
 
 void TVRTQ_LIST::S_FileDeleteClick() {
   if (SelectedRowsInOrder().empty()) return;
-  QMessageBox box(QMessageBox::Information, QStringLiteral("確認"),
-                  QStringLiteral("選択してあるファイルを削除します。宜しいですか?"),
+  QMessageBox box(QMessageBox::Information, Tr("確認"),
+                  Tr("選択してあるファイルを削除します。宜しいですか?"),
                   QMessageBox::Yes | QMessageBox::No, this);
   box.setDefaultButton(QMessageBox::No);
   if (box.exec() != QMessageBox::Yes) return;
   DeleteSelectedFiles([this](const QString& path) {
-    QMessageBox ask(QMessageBox::Warning, QStringLiteral("確認"),
-                    QStringLiteral("%1\nはごみ箱に移動できません。完全に削除しますか?").arg(path),
+    QMessageBox ask(QMessageBox::Warning, Tr("確認"),
+                    Tr("%1\nはごみ箱に移動できません。完全に削除しますか?").arg(path),
                     QMessageBox::Yes | QMessageBox::No, this);
     ask.setDefaultButton(QMessageBox::No);
     return ask.exec() == QMessageBox::Yes;
@@ -115,8 +116,8 @@ void TVRTQ_LIST::DeleteSelectedFiles(const std::function<bool(const QString&)>& 
   if (std::find(selection.begin(), selection.end(), 1) != selection.end())
     model_->edit([&](Entries& entries) { RemoveSelected(entries, selection); });
   if (!failed.isEmpty())
-    ShowError(this, failed.join(QLatin1Char('\n')) + QStringLiteral("\nを削除できませんでした"),
-              QStringLiteral("ファイル削除中のエラー"));
+    ShowError(this, failed.join(QLatin1Char('\n')) + Tr("\nを削除できませんでした"),
+              Tr("ファイル削除中のエラー"));
 }
 
 }  // namespace vortaq::playlist
@@ -163,7 +164,7 @@ void TVRTQ_LIST::S_FileMoveClick() { TransferWithDialogs(true); }
 void TVRTQ_LIST::TransferWithDialogs(bool move) {
   if (job_ || SelectedRowsInOrder().empty()) return;
   const QString folder = QFileDialog::getExistingDirectory(
-      this, move ? QStringLiteral("移動先のフォルダを選択") : QStringLiteral("コピー先のフォルダを選択"), folderName_);
+      this, move ? Tr("移動先のフォルダを選択") : Tr("コピー先のフォルダを選択"), folderName_);
   if (folder.isEmpty()) return;
   folderName_ = folder;
   StartTransfer(move, folder);
@@ -176,8 +177,8 @@ bool TVRTQ_LIST::StartTransfer(bool move, const QString& folder) {
   collisionForAll_.reset();
   job_ = new TransferJob(sources, folder, move, this);
   // Not modal: a modal progress box runs events inside each update.
-  transferProgress_ = new QProgressDialog(move ? QStringLiteral("移動中...") : QStringLiteral("コピー中..."),
-                                          QStringLiteral("キャンセル"), 0, 1000, this);
+  transferProgress_ = new QProgressDialog(move ? Tr("移動中...") : Tr("コピー中..."),
+                                          Tr("キャンセル"), 0, 1000, this);
   transferProgress_->setAttribute(Qt::WA_DeleteOnClose);
   transferProgress_->setMinimumDuration(300);
   transferProgress_->setAutoClose(false);
@@ -185,7 +186,7 @@ bool TVRTQ_LIST::StartTransfer(bool move, const QString& folder) {
   connect(transferProgress_, &QProgressDialog::canceled, job_, &TransferJob::Cancel);
   connect(job_, &TransferJob::Progress, this, [this](qint64 done, qint64 total, int filesDone, int filesTotal) {
     if (!transferProgress_) return;
-    transferProgress_->setLabelText(QStringLiteral("%1 / %2 MB, %3 / %4 ファイル")
+    transferProgress_->setLabelText(Tr("%1 / %2 MB, %3 / %4 ファイル")
                                         .arg(done / 1048576.0, 0, 'f', 1)
                                         .arg(total / 1048576.0, 0, 'f', 1)
                                         .arg(filesDone)
@@ -214,16 +215,16 @@ void TVRTQ_LIST::AskCollision(const QString& target, bool several) {
     return;
   }
   // Window-modal and opened, not run: the transfer's other events go on.
-  auto* box = new QMessageBox(QMessageBox::Question, QStringLiteral("確認"),
-                              QStringLiteral("%1\nは既にあります。上書きしますか?").arg(target), QMessageBox::NoButton,
+  auto* box = new QMessageBox(QMessageBox::Question, Tr("確認"),
+                              Tr("%1\nは既にあります。上書きしますか?").arg(target), QMessageBox::NoButton,
                               this);
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->setWindowModality(Qt::WindowModal);
-  QPushButton* overwrite = box->addButton(QStringLiteral("上書き"), QMessageBox::AcceptRole);
-  QPushButton* skip = box->addButton(QStringLiteral("スキップ"), QMessageBox::RejectRole);
-  box->addButton(QStringLiteral("キャンセル"), QMessageBox::DestructiveRole);
+  QPushButton* overwrite = box->addButton(Tr("上書き"), QMessageBox::AcceptRole);
+  QPushButton* skip = box->addButton(Tr("スキップ"), QMessageBox::RejectRole);
+  box->addButton(Tr("キャンセル"), QMessageBox::DestructiveRole);
   box->setDefaultButton(skip);
-  if (several) box->setCheckBox(new QCheckBox(QStringLiteral("以降のすべてに適用")));
+  if (several) box->setCheckBox(new QCheckBox(Tr("以降のすべてに適用")));
   connect(box, &QMessageBox::finished, this, [box, overwrite, skip, answer, several] {
     const bool forAll = several && box->checkBox() && box->checkBox()->isChecked();
     if (box->clickedButton() == overwrite) answer(Collision::kOverwrite, forAll);
@@ -243,7 +244,7 @@ void TVRTQ_LIST::EndTransfer(const std::vector<TransferResult>& results) {
   if (transferProgress_) transferProgress_->close();
   transferProgress_ = nullptr;
   if (!errors.isEmpty())
-    ShowErrorLater(this, errors, move ? QStringLiteral("ファイル移動中のエラー") : QStringLiteral("ファイルコピー中のエラー"));
+    ShowErrorLater(this, errors, move ? Tr("ファイル移動中のエラー") : Tr("ファイルコピー中のエラー"));
   emit TransferDone(errors);
 }
 

@@ -387,8 +387,8 @@ void DescribeAac(char* out, size_t size, const AacInfo& info) {
   d.SetText("#channelconfig#", info.channelConfig);
   d.SetText("#channelorder#", info.channelOrder);
   d.SetText("#profile#", info.profile);
-  d.Set("#bitratek#", "%.2f", info.bitrate * 0.001);
-  d.Set("#bitrate#", "%.2f", info.bitrate);
+  d.SetKnown("#bitratek#", "%.2f", info.bitrate * 0.001);
+  d.SetKnown("#bitrate#", "%.2f", info.bitrate);
   if (walked) d.Set("#frame#", "%d", static_cast<int>(info.frameCount));
   CopyText(out, size, d.Text());
 }

@@ -1,5 +1,6 @@
 #include "mpeg_audio.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -78,7 +79,171 @@ void LameMethodText(char* out, size_t size, uint32_t method) {
   }
 }
 
+// The bits that stay the same from frame to frame of one stream: sync,
+// version, layer and sample rate.
+bool SameStream(const uint8_t* a, const uint8_t* b) {
+  return a[0] == b[0] && (a[1] & 0xFE) == (b[1] & 0xFE) && (a[2] & 0x0C) == (b[2] & 0x0C);
+}
+
+// Length of the frame whose header is at b; 0 when b holds none.
+uint32_t FrameLengthAt(const uint8_t* b, size_t n, MpegAudioInfo& h) {
+  if (n < 4) return 0;
+  if (ParseMpegAudioHeader(b, n, h)) return h.frameLength;
+  if (ParseMpegAudioFreeFormat(b, n, h)) return h.frameLength;
+  return 0;
+}
+
+// A header at b[at] that the following one or two frames continue.
+bool Confirmed(const uint8_t* b, size_t n, size_t at) {
+  MpegAudioInfo h{};
+  uint32_t length = FrameLengthAt(b + at, n - at, h);
+  if (length == 0) return false;
+  size_t next = at + length;
+  int confirmations = 0;
+  while (confirmations < 2) {
+    if (next == n) return true;  // the frame ends the data
+    if (next + 4 > n) return confirmations > 0;
+    MpegAudioInfo g{};
+    uint32_t more = SameStream(b + at, b + next) ? FrameLengthAt(b + next, n - next, g) : 0;
+    if (more == 0) return false;
+    ++confirmations;
+    next += more;
+  }
+  return true;
+}
+
+// The first header of a stream again, for a free-format frame whose length
+// is already known.
+bool ReparseHeader(const uint8_t* f, size_t n, MpegAudioInfo& info) {
+  if (!info.freeFormat) return ParseMpegAudioHeader(f, n, info);
+  if (n < 4 || (f[2] & 0xF0) != 0) return false;
+  double bitrate = info.bitrate;
+  uint32_t length = info.frameLength;
+  uint8_t probe[4] = {f[0], f[1], static_cast<uint8_t>(f[2] | 0x10), f[3]};
+  if (!ParseMpegAudioHeader(probe, sizeof probe, info)) return false;
+  info.bitrate = bitrate;
+  info.frameLength = length;
+  return true;
+}
+
 }  // namespace
+
+int64_t FindConfirmedMpegAudioSync(const uint8_t* buffer, size_t length, size_t start) {
+  int64_t fallback = -1;
+  for (size_t i = start; i < length;) {
+    int64_t found = FindMpegAudioSync(buffer, length, i);
+    if (found < 0) break;
+    size_t at = static_cast<size_t>(found);
+    if (fallback < 0 && at < kSyncWindow) fallback = found;
+    if (EqualNoCase(buffer + at, "ID3", 3) || Confirmed(buffer, length, at)) return found;
+    i = at + 1;
+  }
+  return fallback;
+}
+
+bool ParseMpegAudioFreeFormat(const uint8_t* buffer, size_t length, MpegAudioInfo& info) {
+  if (!buffer || length < 4 || (buffer[2] & 0xF0) != 0) return false;
+  MpegAudioInfo h{};
+  uint8_t probe[4] = {buffer[0], buffer[1], static_cast<uint8_t>(buffer[2] | 0x10), buffer[3]};
+  if (!ParseMpegAudioHeader(probe, sizeof probe, h)) return false;
+  // The largest free-format frames (Layer III at 640 kbit/s and 8 kHz) stay
+  // under this.
+  size_t limit = std::min<size_t>(length, 12000);
+  size_t next = 0;
+  for (size_t j = 21; j + 4 <= limit; ++j) {
+    if (buffer[j] == buffer[0] && (buffer[j + 1] & 0xFE) == (buffer[1] & 0xFE) && (buffer[j + 2] & 0xFC) == (buffer[2] & 0xFC)) {
+      next = j;
+      break;
+    }
+  }
+  if (next == 0) return false;
+  uint32_t slot = h.layer == 1 ? 4 : 1;
+  double unpadded = static_cast<double>(next) - h.padding * slot;
+  double perSample = h.layer == 1 ? unpadded / 4 / 12 : h.layer == 2 || h.version == 1 ? unpadded / 144 : unpadded / 72;
+  info.version = h.version;
+  info.layer = h.layer;
+  info.sampleRate = h.sampleRate;
+  info.padding = h.padding;
+  CopyText(info.channelMode, sizeof info.channelMode, h.channelMode);
+  CopyText(info.modeExtension, sizeof info.modeExtension, h.modeExtension);
+  info.bitrate = perSample * h.sampleRate / 1000;
+  info.frameLength = static_cast<uint32_t>(next);
+  info.freeFormat = true;
+  return true;
+}
+
+bool WalkMpegAudioFrames(FileReader& reader, uint64_t start, uint64_t end, MpegAudioInfo& info) {
+  if (end <= start || info.hasXing || info.hasVbri || info.sampleRate <= 0) return false;
+  uint8_t first[4] = {};
+  reader.Seek(static_cast<int64_t>(start), 0);
+  if (reader.Read(first, sizeof first, false) < sizeof first) return false;
+  uint32_t slot = info.layer == 1 ? 4 : 1;
+  uint32_t freeLength = info.frameLength - static_cast<uint32_t>(info.padding) * slot;
+  struct Tally {
+    uint64_t frames = 0, bytes = 0;
+    bool varies = false;
+  };
+  // Frames from position on while they continue the first one's stream, at
+  // most maxFrames of them, before limit.
+  auto walk = [&](uint64_t position, uint64_t limit, uint64_t maxFrames, Tally& tally) {
+    uint8_t h[4];
+    while (tally.frames < maxFrames && position + 4 <= limit) {
+      reader.Seek(static_cast<int64_t>(position), 0);
+      if (reader.Read(h, sizeof h, false) < sizeof h || !SameStream(first, h)) return;
+      uint32_t length;
+      if (info.freeFormat) {
+        if ((h[2] & 0xF0) != 0) return;
+        length = freeLength + ((h[2] >> 1) & 1) * slot;
+      } else {
+        MpegAudioInfo g{};
+        if (!ParseMpegAudioHeader(h, sizeof h, g)) return;
+        length = g.frameLength;
+        if ((h[2] & 0xF0) != (first[2] & 0xF0)) tally.varies = true;
+      }
+      if (length < 4 || position + length > limit) return;
+      ++tally.frames;
+      tally.bytes += length;
+      position += length;
+    }
+  };
+  Tally probe;
+  walk(start, end, 256, probe);
+  if (!probe.varies) return false;
+  Tally tally;
+  bool sampled = end - start > kMpegAudioFullWalkBytes;
+  if (!sampled) {
+    walk(start, end, UINT64_MAX, tally);
+  } else {
+    // Sixteen stretches spread over the stream, each from a header the next
+    // frames confirm: the average frame size gives the count.
+    constexpr int kSamples = 16;
+    std::vector<uint8_t> window(16 * 1024);
+    for (int k = 0; k < kSamples; ++k) {
+      uint64_t at = start + (end - start) / kSamples * static_cast<uint64_t>(k);
+      reader.Seek(static_cast<int64_t>(at), 0);
+      size_t got = reader.Read(window.data(), window.size(), false);
+      int64_t sync = FindConfirmedMpegAudioSync(window.data(), got, 0);
+      if (sync < 0 || static_cast<size_t>(sync) + 4 > got || !SameStream(first, window.data() + sync)) continue;
+      Tally part;
+      walk(at + static_cast<uint64_t>(sync), end, 512, part);
+      tally.frames += part.frames;
+      tally.bytes += part.bytes;
+    }
+    if (tally.frames == 0 || tally.bytes == 0) return false;
+    double perFrame = static_cast<double>(tally.bytes) / static_cast<double>(tally.frames);
+    tally.frames = static_cast<uint64_t>(static_cast<double>(end - start) / perFrame + 0.5);
+    tally.bytes = end - start;
+  }
+  uint32_t samples = MpegAudioSamplesPerFrame(info);
+  if (tally.frames == 0 || samples == 0) return false;
+  double seconds = static_cast<double>(tally.frames) * samples / info.sampleRate;
+  info.bitrate = static_cast<double>(tally.bytes) * 8 / seconds / 1000;
+  info.cbrFrameCount = tally.frames > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(tally.frames);
+  CopyText(info.bitrateMode, sizeof info.bitrateMode, sampled ? "VBR(est.)" : "VBR");
+  info.streamSize = tally.bytes;
+  if (info.computeDuration) info.duration = seconds;
+  return true;
+}
 
 int64_t FindMpegAudioSync(const uint8_t* buffer, size_t length, size_t start) {
   if (!buffer || length < 5) return -1;
@@ -174,7 +339,7 @@ bool ParseMpegAudioVbrHeader(MpegAudioInfo& info, const uint8_t* frame, size_t l
   if (n) std::memcpy(copy.data(), frame + skipped, n);
   const uint8_t* f = copy.data();
 
-  if (!ParseMpegAudioHeader(f, n, info)) return false;
+  if (!ReparseHeader(f, n, info)) return false;
 
   uint32_t headerFrames = 0;
   if (EqualNoCase(f + 36, "VBRI", 4)) {
@@ -278,7 +443,13 @@ bool AnalyzeMpegAudioStream(MpegAudioInfo& info, FileReader& reader) {
     std::memset(header, 0, sizeof header);
     got = reader.Read(header, sizeof header, false);
   }
-  if (!ParseMpegAudioHeader(header, got, info)) return false;
+  if (!ParseMpegAudioHeader(header, got, info)) {
+    // Free format: the frame runs to the next header like it.
+    std::vector<uint8_t> ahead(16 * 1024, 0);
+    size_t k = reader.Read(ahead.data(), ahead.size(), false);
+    if (!ParseMpegAudioFreeFormat(ahead.data(), k, info)) return false;
+  }
+  info.firstFramePosition = reader.Tell();
 
   std::vector<uint8_t> frame(info.frameLength, 0);
   size_t n = reader.Read(frame.data(), frame.size(), true);
@@ -367,9 +538,11 @@ void AnalyzeMpegAudio(MediaInfo& media, FileReader& reader) {
     }
   }
 
-  std::vector<uint8_t> window(kSyncWindow, 0);
+  // Junk before the first frame (a broken tag, a downloader's zero run) is
+  // passed over up to a frame that the next ones confirm.
+  std::vector<uint8_t> window(kMpegAudioResyncWindow, 0);
   size_t got = reader.Read(window.data(), window.size(), false);
-  int64_t offset = FindMpegAudioSync(window.data(), got, 0);
+  int64_t offset = FindConfirmedMpegAudioSync(window.data(), got, 0);
   if (offset < 0) {
     SetErrorText(media, msg::kMp3NoHeader);
     return;
@@ -388,6 +561,11 @@ void AnalyzeMpegAudio(MediaInfo& media, FileReader& reader) {
     SetErrorText(media, msg::kMp3BadHeader);
     return;
   }
+  // Without a VBR header, frames that change rate are counted: the audio
+  // runs from the first frame to the tags at the end.
+  uint64_t audioEnd = audioStart + info.streamSize;
+  if (!info.hasXing && !info.hasVbri && info.firstFramePosition < audioEnd)
+    WalkMpegAudioFrames(reader, info.firstFramePosition, audioEnd, info);
   AddMpegAudioDescription(media, info);
 }
 

@@ -44,6 +44,8 @@ struct MpegAudioInfo {
   double duration;           // seconds
   uint64_t streamSize;       // input: audio bytes; replaced by a VBR header's byte count
   bool computeDuration;      // input
+  bool freeFormat;           // bit-rate index 0: frameLength measured to the next header
+  uint64_t firstFramePosition;  // file offset of the first frame
 };
 
 // First offset from start (while 5 bytes still follow) of a plausible frame
@@ -74,6 +76,31 @@ double MpegAudioDuration(const MpegAudioInfo& info);
 
 // The line from section "MP3" of FORMAT.INI (key VBRI, LAME, XING, CBR1 or CBR2).
 void DescribeMpegAudio(char* out, size_t size, const MpegAudioInfo& info);
+
+// Bare streams are searched this far for their first frame.
+inline constexpr size_t kMpegAudioResyncWindow = 64 * 1024;
+
+// First offset from start of a frame header that the next one or two frames
+// confirm (same version, layer and sample rate, one frame length apart; one
+// frame is enough when it ends the data), or of "ID3"; else the first
+// plausible header within the first 2048 bytes; -1 when there is none.
+int64_t FindConfirmedMpegAudioSync(const uint8_t* buffer, size_t length, size_t start);
+
+// A free-format header (bit-rate index 0) at buffer: the frame length is
+// the distance to the next header like it within length bytes, the bit rate
+// follows from it. false when it is no such header or none follows.
+bool ParseMpegAudioFreeFormat(const uint8_t* buffer, size_t length, MpegAudioInfo& info);
+
+// Streams without a VBR header whose first frames' rates differ are walked
+// frame by frame up to this size; larger ones are sampled.
+inline constexpr uint64_t kMpegAudioFullWalkBytes = 32ull << 20;
+
+// For a stream without a Xing or VBRI header whose frames at [start, end)
+// change rate: counts its frames (every one up to kMpegAudioFullWalkBytes,
+// else from samples spread over the stream, bitrateMode "VBR(est.)") and
+// sets the average bit rate, the frame count, "VBR" and the duration. false,
+// leaving info as it was, when the first frames all share one rate.
+bool WalkMpegAudioFrames(FileReader& reader, uint64_t start, uint64_t end, MpegAudioInfo& info);
 
 // FormatId 106.
 // The stream's line, its tag line and its duration into the record.

@@ -29,6 +29,12 @@ uint32_t PayloadFormatTag(const uint8_t* bytes, size_t length, const WaveFormat&
 // CODECS.INI section "WAV", key the tag as "%04X".
 void LookupWaveCodec(char* out, size_t size, uint32_t formatTag);
 
+// The codec name of a format chunk: for WAVE_FORMAT_EXTENSIBLE whose
+// SubFormat GUID is a format tag in the standard base GUID that CODECS.INI
+// names, that sub-format's name ("PCM", "IEEE Float" ...); otherwise the
+// format tag's.
+void LookupWaveFormatCodec(char* out, size_t size, const uint8_t* bytes, size_t length, const WaveFormat& format);
+
 // The format tags whose payload may hold a compressed stream worth probing:
 // PCM and DTS (0x0001, 0x0008, 0x2001), MPEG audio (0x0050, 0x0055), AC-3 (0x2000).
 bool IsProbedFormatTag(uint32_t formatTag);

@@ -221,7 +221,7 @@ void AviWalk::HandleAudioHeader() {
   ReadPayload(reader_, ReadU32LE(header, 4), payload_, kHeaderCap);
   AviAudio stream{};
   ParseWaveFormat(payload_.data(), payload_.size(), stream.format);
-  LookupWaveCodec(stream.codec, sizeof stream.codec, stream.format.formatTag);
+  LookupWaveFormatCodec(stream.codec, sizeof stream.codec, payload_.data(), payload_.size(), stream.format);
   stream.payloadTag = PayloadFormatTag(payload_.data(), payload_.size(), stream.format);
   if (IsProbedFormatTag(stream.payloadTag)) probePending_ = true;
   stream.stream = StreamCount();

@@ -53,7 +53,150 @@ bool AllTracksHaveBlocks(const MatroskaInfo& info) {
   return true;
 }
 
+// An element's ID and size at b; the header's length, or 0 when it does not
+// fit in n bytes. unknown: the size is the reserved all-ones value.
+size_t ElementHead(const uint8_t* b, size_t n, uint32_t& id, uint64_t& size, bool& unknown) {
+  if (n == 0) return 0;
+  int idLength = LengthFromMarker(b[0]);
+  if (idLength == 0 || idLength > 4 || static_cast<size_t>(idLength) >= n) return 0;
+  id = static_cast<uint32_t>(ReadUIntBE(b, static_cast<size_t>(idLength)));
+  size_t sizeLength = ReadVint(b + idLength, n - static_cast<size_t>(idLength), size);
+  if (sizeLength == 0) return 0;
+  unknown = size == (uint64_t{1} << (7 * sizeLength)) - 1;
+  return static_cast<size_t>(idLength) + sizeLength;
+}
+
+// A Block header's track, relative time and frame count (the lacing count).
+bool BlockHead(const uint8_t* b, size_t n, uint64_t& track, int16_t& relative, unsigned& frames) {
+  size_t k = ReadVint(b, n, track);
+  if (k == 0 || k + 3 > n) return false;
+  relative = static_cast<int16_t>(ReadU16BE(b, k));
+  frames = 1;
+  if ((b[k + 2] >> 1) & 3) {
+    if (k + 3 >= n) return false;
+    frames = b[k + 3] + 1u;
+  }
+  return true;
+}
+
+struct TrackTail {
+  uint64_t number;
+  double last, previous;  // block times in timecode units
+  bool hasPrevious;
+  unsigned frames;         // of the last block
+  double blockDuration;    // BlockDuration of the last block; < 0 when none
+};
+
+// The blocks of the Cluster whose ID is at tail[at]; false when no Timestamp
+// comes before its first block (a chance match inside frame data).
+bool ReadClusterTail(const std::vector<uint8_t>& tail, size_t at, std::vector<TrackTail>& tracks, double& timestamp) {
+  using namespace ebml;
+  const uint8_t* b = tail.data();
+  size_t n = tail.size();
+  uint32_t id;
+  uint64_t size;
+  bool unknown;
+  size_t head = ElementHead(b + at, n - at, id, size, unknown);
+  if (head == 0 || id != kCluster) return false;
+  size_t end = unknown || size > n - at - head ? n : at + head + static_cast<size_t>(size);
+  size_t pos = at + head;
+  bool hasTimestamp = false;
+  auto record = [&](const uint8_t* block, size_t length, double duration) {
+    uint64_t track;
+    int16_t relative;
+    unsigned frames;
+    if (!BlockHead(block, length, track, relative, frames)) return;
+    double time = timestamp + relative;
+    auto it = std::find_if(tracks.begin(), tracks.end(), [&](const TrackTail& t) { return t.number == track; });
+    if (it == tracks.end()) {
+      if (tracks.size() >= kMatroskaMaxTracks) return;
+      tracks.push_back({track, time, 0, false, frames, duration});
+      return;
+    }
+    it->previous = it->last;
+    it->hasPrevious = true;
+    it->last = time;
+    it->frames = frames;
+    it->blockDuration = duration;
+  };
+  while (pos < end) {
+    head = ElementHead(b + pos, end - pos, id, size, unknown);
+    if (head == 0 || id == kCluster) break;
+    size_t payload = pos + head;
+    size_t available = end - payload;
+    bool cut = unknown || size > available;
+    size_t length = cut ? available : static_cast<size_t>(size);
+    if (id == kClusterTimestamp) {
+      if (cut || size == 0 || size > 8) return false;
+      timestamp = static_cast<double>(ReadUIntBE(b + payload, length));
+      hasTimestamp = true;
+    } else if (id == kSimpleBlock) {
+      if (!hasTimestamp) return false;
+      record(b + payload, length, -1);
+    } else if (id == kBlockGroup) {
+      if (!hasTimestamp) return false;
+      const uint8_t* block = nullptr;
+      size_t blockLength = 0;
+      double duration = -1;
+      size_t child = payload, groupEnd = payload + length;
+      while (child < groupEnd) {
+        uint32_t childId;
+        uint64_t childSize;
+        bool childUnknown;
+        size_t childHead = ElementHead(b + child, groupEnd - child, childId, childSize, childUnknown);
+        if (childHead == 0) break;
+        size_t childAvailable = groupEnd - child - childHead;
+        size_t childLength = childUnknown || childSize > childAvailable ? childAvailable : static_cast<size_t>(childSize);
+        if (childId == kBlock) {
+          block = b + child + childHead;
+          blockLength = childLength;
+        } else if (childId == kBlockDuration && childLength == childSize && childSize >= 1 && childSize <= 8) {
+          duration = static_cast<double>(ReadUIntBE(b + child + childHead, childLength));
+        }
+        child += childHead + childLength;
+        if (childLength != childSize) break;
+      }
+      if (block) record(block, blockLength, duration);
+    }
+    if (cut) break;
+    pos = payload + length;
+  }
+  return hasTimestamp;
+}
+
 }  // namespace
+
+bool FindMatroskaLastBlockEnd(FileReader& reader, const MatroskaInfo& info, double& end) {
+  double scale = info.timecodeScale ? info.timecodeScale : 1000000.0;
+  uint64_t limit = std::min(info.fileSize, kMaxLastClusterSearch);
+  uint64_t window = std::min<uint64_t>(limit, 1u << 20);
+  for (;;) {
+    std::vector<uint8_t> tail = ReadBytes(reader, info.fileSize - window, window);
+    for (size_t at = tail.size() >= 4 ? tail.size() - 4 : 0; tail.size() >= 4; --at) {
+      std::vector<TrackTail> tracks;
+      double timestamp = 0;
+      if (ReadUIntBE(tail.data() + at, 4) == ebml::kCluster && ReadClusterTail(tail, at, tracks, timestamp)) {
+        end = timestamp;
+        for (const TrackTail& t : tracks) {
+          double duration = t.blockDuration;
+          if (duration < 0) {
+            auto entry = std::find_if(info.tracks.begin(), info.tracks.end(),
+                                      [&](const MatroskaTrack& m) { return m.number == t.number; });
+            if (entry != info.tracks.end() && entry->defaultDuration)
+              duration = static_cast<double>(entry->defaultDuration) * t.frames / scale;
+            else
+              duration = t.hasPrevious && t.last > t.previous ? t.last - t.previous : 0;
+          }
+          end = std::max(end, t.last + duration);
+        }
+        return true;
+      }
+      if (at == 0) break;
+    }
+    if (window >= limit) return false;
+    window = std::min(limit, window * 8);
+  }
+}
 
 bool ReadElementId(FileReader& reader, uint32_t& id) {
   uint8_t b[4] = {};
@@ -191,6 +334,8 @@ void ReadMatroskaTrackEntries(FileReader& reader, MatroskaInfo& info) {
         track.type = static_cast<uint32_t>(ReadElementUInt(reader, size));
       } else if (id == kTrackNumber) {
         track.number = ReadElementUInt(reader, size);
+      } else if (id == kDefaultDuration) {
+        track.defaultDuration = ReadElementUInt(reader, size);
       } else if (id == kContentCompAlgo) {
         track.compressionAlgorithm = static_cast<uint32_t>(ReadElementUInt(reader, size));
       } else if (id == kContentCompSettings) {
@@ -220,6 +365,11 @@ void FindMatroskaFirstBlocks(FileReader& reader, MatroskaInfo& info) {
     // blocks never come must not make the search read a whole film.
     if (id == kCluster && !seenCluster) searchEnd = std::min(info.fileSize, position + kMaxFirstBlockSearch);
     if (id == kCluster) seenCluster = true;
+    if (id == kClusterTimestamp && !info.hasFirstClusterTimestamp) {
+      info.firstClusterTimestamp = ReadElementUInt(reader, size);
+      info.hasFirstClusterTimestamp = true;
+      continue;
+    }
     if (id == kEbml || id == kSegment || id == kCluster || id == kBlockGroup) continue;
     if (id == kBlock || id == kSimpleBlock) {
       uint8_t head[8] = {};
@@ -239,6 +389,49 @@ void FindMatroskaFirstBlocks(FileReader& reader, MatroskaInfo& info) {
     if (!SkipPayload(reader, position, size)) return;
     if (AllTracksHaveBlocks(info)) return;
   }
+}
+
+double MeasureMatroskaTrackBitRate(FileReader& reader, const MatroskaInfo& info, const MatroskaTrack& track) {
+  using namespace ebml;
+  if (track.firstBlockPosition == 0) return 0;
+  reader.Seek(0, 0);
+  uint64_t searchEnd = info.fileSize;
+  bool seenCluster = false;
+  uint64_t clusterTime = 0, bytes = 0, lastSize = 0;
+  double first = 0, last = 0;
+  uint32_t blocks = 0;
+  while (reader.Tell() < searchEnd && blocks < kMaxRateBlocks) {
+    uint32_t id;
+    uint64_t size;
+    if (!ReadElementId(reader, id) || !ReadElementSize(reader, size)) break;
+    uint64_t position = reader.Tell();
+    if (id == kCues && seenCluster) break;
+    if (id == kCluster && !seenCluster) searchEnd = std::min(info.fileSize, position + kMaxRateWalk);
+    if (id == kCluster) seenCluster = true;
+    if (id == kClusterTimestamp) {
+      clusterTime = ReadElementUInt(reader, size);
+      continue;
+    }
+    if (id == kEbml || id == kSegment || id == kCluster || id == kBlockGroup) continue;
+    if ((id == kBlock || id == kSimpleBlock) && size <= Remaining(reader, position)) {
+      uint8_t head[4] = {};
+      size_t got = reader.Read(head, sizeof head, false);
+      uint64_t number;
+      size_t k = ReadVint(head, got, number);
+      if (k && k + 2 <= got && number == track.number) {
+        double time = static_cast<double>(clusterTime) + static_cast<int16_t>(ReadU16BE(head, k));
+        if (blocks == 0) first = time;
+        last = time;
+        bytes += lastSize;
+        lastSize = size > k + 3 ? size - k - 3 : 0;
+        ++blocks;
+      }
+    }
+    if (!SkipPayload(reader, position, size)) break;
+  }
+  double scale = info.timecodeScale ? info.timecodeScale : 1000000.0;
+  double seconds = (last - first) * scale * 0.000000001;
+  return blocks >= 2 && seconds > 0 ? static_cast<double>(bytes) * 8 / seconds : 0.0;
 }
 
 std::vector<uint8_t> ReadFirstBlock(FileReader& reader, const MatroskaTrack& track) {
@@ -275,7 +468,15 @@ void AnalyzeMatroska(MediaInfo& media, FileReader& reader) {
   double scale = info.timecodeScale ? info.timecodeScale : 1000000.0;
   // A damaged Duration (negative, NaN, infinite, or too large for the scale)
   // is as good as none.
-  double seconds = scale * info.duration * 0.000000001;
+  double span = info.duration;
+  // Written to a pipe or live, the segment has no Duration: it runs from the
+  // first cluster to the end of the last block.
+  double end = 0;
+  if (!(span > 0) && FindMatroskaLastBlockEnd(reader, info, end)) {
+    double start = info.hasFirstClusterTimestamp ? static_cast<double>(info.firstClusterTimestamp) : 0.0;
+    span = end > start ? end - start : 0.0;
+  }
+  double seconds = scale * span * 0.000000001;
   media.duration = std::isfinite(seconds) && seconds > 0 ? seconds : 0.0;
 }
 

@@ -28,6 +28,7 @@ struct MatroskaTrack {
   // and size. Kept with the track, so any track number finds its block.
   uint64_t firstBlockPosition;
   uint64_t firstBlockSize;
+  uint64_t defaultDuration;  // DefaultDuration in nanoseconds; 0 when absent
 };
 
 struct MatroskaInfo {
@@ -37,6 +38,8 @@ struct MatroskaInfo {
   std::vector<MatroskaTrack> tracks;  // at most kMatroskaMaxTracks, in TrackEntry order
   uint32_t firstBlockCount;
   uint32_t chapterCount;  // visible ChapterAtoms
+  bool hasFirstClusterTimestamp;
+  uint64_t firstClusterTimestamp;  // in timecode units
   char16_t correctionPath[PROBEX_PATH_UNITS];  // the path with ".wvc" for WavPack
 };
 
@@ -61,6 +64,8 @@ inline constexpr uint32_t kEditionEntry = 0x45B9;
 inline constexpr uint32_t kChapterAtom = 0xB6;
 inline constexpr uint32_t kChapterFlagHidden = 0x98;
 inline constexpr uint32_t kCluster = 0x1F43B675;
+inline constexpr uint32_t kClusterTimestamp = 0xE7;
+inline constexpr uint32_t kBlockDuration = 0x9B;
 inline constexpr uint32_t kBlockGroup = 0xA0;
 inline constexpr uint32_t kBlock = 0xA1;
 inline constexpr uint32_t kSimpleBlock = 0xA3;
@@ -114,6 +119,23 @@ size_t BlockHeaderLength(const uint8_t* block, size_t length);
 
 // The first-block search ends this far past the start of the first Cluster.
 inline constexpr uint64_t kMaxFirstBlockSearch = 32ull << 20;
+// Without a Duration the span is read from the last Cluster, found in at most
+// this many bytes at the end of the file.
+inline constexpr uint64_t kMaxLastClusterSearch = 8ull << 20;
+
+// End of the last block (its cluster's Timestamp, its relative time and its
+// duration: BlockDuration, the track's DefaultDuration or the spacing of the
+// track's last two blocks), in timecode units; false when no Cluster with a
+// Timestamp lies within kMaxLastClusterSearch of the end.
+bool FindMatroskaLastBlockEnd(FileReader& reader, const MatroskaInfo& info, double& end);
+
+// A track's average rate from its blocks within kMaxRateWalk bytes of the
+// first Cluster (at most kMaxRateBlocks of them): the bytes of all but its
+// last block over the time from its first to its last; 0 when fewer than
+// two blocks are found.
+inline constexpr uint64_t kMaxRateWalk = 8ull << 20;
+inline constexpr uint32_t kMaxRateBlocks = 4096;
+double MeasureMatroskaTrackBitRate(FileReader& reader, const MatroskaInfo& info, const MatroskaTrack& track);
 
 // The three passes (header, track entries, first blocks).
 void ReadMatroskaHeader(FileReader& reader, MatroskaInfo& info);

@@ -355,7 +355,7 @@ void DescribeQuickTime(TrackState& s, MediaInfo& media, bool video) {
   }
 }
 
-void DescribeXiph(TrackState& s, MediaInfo& media, bool theora) {
+void DescribeXiph(TrackState& s, MediaInfo& media, bool theora, double measuredBitRate = 0) {
   size_t offset = 0, length = 0;
   const uint8_t* data = s.privateData.data();
   if (!XiphPacket(data, s.privateSize, 0, offset, length)) {
@@ -372,6 +372,9 @@ void DescribeXiph(TrackState& s, MediaInfo& media, bool theora) {
   } else {
     VorbisInfo vorbis = {};
     ParseVorbisIdHeader(data + offset, length, vorbis);
+    // The header's nominal rate is the encoder's aim: the blocks' average
+    // shows where they give one, under the header's word for it.
+    if (measuredBitRate > 0) vorbis.bitRate = measuredBitRate;
     FormatVorbisText(line, sizeof line, vorbis);
     AddAudioText(media, line);
   }
@@ -401,14 +404,13 @@ void DescribeRealAudio(TrackState& s, MediaInfo& media) {
   AddAudioText(media, line);
 }
 
-void DescribeAacTrack(TrackState& s, MediaInfo& media) {
+void DescribeAacTrack(TrackState& s, MediaInfo& media, double measuredBitRate) {
   AacInfo aac = {};
   ParseAudioSpecificConfig(s.privateData.data(), s.privateSize, aac);
   InferAacFromTrack(aac, s.audio.sampleRate, s.audio.channels);
-  if (aac.channels != 0) {
-    double rate = aac.hasSbr ? aac.sampleRate / 2.0 : aac.sampleRate;
-    aac.bitrate = rate * 6144 / (1024 * aac.channels);
-  }
+  // What the blocks carry, not the format's maximum for the rate and
+  // channels; left out when the blocks cannot tell.
+  aac.bitrate = measuredBitRate;
   char line[kLineBytes];
   DescribeAac(line, sizeof line, aac);
   AddAudioText(media, line);
@@ -660,13 +662,15 @@ constexpr MatroskaCodecRow kMatroskaCodecs[] = {
     {"A_MS/ACM", [](TrackContext& c) { DescribeWaveFormat(c.s, c.media); }, nullptr, false},
     {"A_PCM/", DescribePcm, nullptr, false},
     {"A_MPC", nullptr, "MusePack", false},
-    {"A_VORBIS", [](TrackContext& c) { DescribeXiph(c.s, c.media, false); }, nullptr, false},
+    {"A_VORBIS", [](TrackContext& c) { DescribeXiph(c.s, c.media, false, MeasureMatroskaTrackBitRate(c.reader, c.info, c.track)); },
+     nullptr, false},
     {"A_FLAC", DescribeFlacTrack, nullptr, false},
     {"A_OPUS", DescribeOpus, nullptr, false},
     {"A_ALAC", DescribeAlac, nullptr, false},
     {"A_REAL/", [](TrackContext& c) { DescribeRealAudio(c.s, c.media); }, nullptr, false},
     {"A_AAC/", DescribeAacById, nullptr, false},
-    {"A_AAC", [](TrackContext& c) { DescribeAacTrack(c.s, c.media); }, nullptr, false},
+    {"A_AAC", [](TrackContext& c) { DescribeAacTrack(c.s, c.media, MeasureMatroskaTrackBitRate(c.reader, c.info, c.track)); },
+     nullptr, false},
     {"A_QUICKTIME", [](TrackContext& c) { DescribeQuickTime(c.s, c.media, false); }, nullptr, false},
     {"A_TTA1", nullptr, "TTA", false},
     {"A_WAVPACK4", [](TrackContext& c) { DescribeWavPack(c.reader, c.info, c.track, c.s, c.media); }, nullptr, false},

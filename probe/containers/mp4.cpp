@@ -386,7 +386,15 @@ void WalkMp4Track(FileReader& reader, Mp4Movie& movie, Mp4Track& track, MediaInf
                 uint64_t n = b.Entries(b.U32BE(at + 4), at + 8, 8);
                 track.timeToSampleRuns = static_cast<uint32_t>(n);
                 if (n) track.firstSampleDelta = b.U32BE(at + 12);
-                for (uint64_t i = 0; i < n; ++i) track.sampleCount += b.U32BE(at + 8 + i * 8);
+                for (uint64_t i = 0; i < n; ++i) {
+                  uint32_t count = b.U32BE(at + 8 + i * 8), delta = b.U32BE(at + 12 + i * 8);
+                  track.sampleCount += count;
+                  track.sampleDurationSum += uint64_t{count} * delta;
+                  if (delta && count > track.dominantSampleCount) {
+                    track.dominantSampleCount = count;
+                    track.dominantSampleDelta = delta;
+                  }
+                }
               } else if (Is(h.type, "stsz")) {
                 uint32_t sampleSize = b.U32BE(at + 4);
                 uint32_t count = b.U32BE(at + 8);
@@ -431,6 +439,23 @@ void WalkMp4Track(FileReader& reader, Mp4Movie& movie, Mp4Track& track, MediaInf
     }
   }
 }
+
+namespace {
+
+// Pictures per second from the sample durations, not from the movie's span
+// (an edit list, or a last sample of another length, as a remux from
+// Matroska leaves, would bend it): the duration most samples have when it
+// covers at least half of them, else the average over the track's own
+// durations; samples over the span without a sample table.
+double VideoFrameRate(const Mp4Track& track) {
+  if (track.mediaTimescale && track.dominantSampleDelta && track.dominantSampleCount * 2 >= track.sampleCount)
+    return static_cast<double>(track.mediaTimescale) / track.dominantSampleDelta;
+  if (track.mediaTimescale && track.sampleDurationSum)
+    return static_cast<double>(track.sampleCount) * track.mediaTimescale / static_cast<double>(track.sampleDurationSum);
+  return track.frameRate;
+}
+
+}  // namespace
 
 void WalkMp4Fragment(FileReader& reader, Mp4Movie& movie, const Mp4Fragment& fragment) {
   FragmentState state;
@@ -530,8 +555,9 @@ static void DescribeMp4Stream(const Mp4Movie& movie, const Mp4Track& track, doub
       SetFraction(s->frameRateExact, track.mediaTimescale, track.firstSampleDelta);
       s->frameRate = static_cast<double>(track.mediaTimescale) / track.firstSampleDelta;
       s->constantFrameRate = true;
-    } else if (s->duration && track.sampleCount) {
-      s->frameRate = static_cast<double>(track.sampleCount) / *s->duration;
+    } else {
+      // The line's figure: the duration most samples have, or their average.
+      SetPositive(s->frameRate, VideoFrameRate(track));
       if (track.timeToSampleRuns > 1) s->constantFrameRate = false;
     }
   }
@@ -590,7 +616,7 @@ void AnalyzeMp4(MediaInfo& info, FileReader& reader) {
   for (Mp4Track& track : movie.tracks) {
     DescribeMp4Stream(movie, track, seconds);
     if (Is(track.handler, "vide")) {
-      track.videoFrameRate = track.frameRate;
+      track.videoFrameRate = VideoFrameRate(track);
       track.frameCount = static_cast<int64_t>(track.sampleCount);
       track.videoBitRate = track.bitRate;
       FormatMp4VideoText(line, sizeof line, track);

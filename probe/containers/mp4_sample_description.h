@@ -47,6 +47,11 @@ struct Mp4Track {
   double frameRate;     // samples per second over the movie duration
   // Time scale of the track's media (mdhd); fragment durations count in it.
   uint32_t mediaTimescale;
+  // stts: the sample duration of the entry covering the most samples, how
+  // many it covers, and the sum of all durations (in mediaTimescale units).
+  uint32_t dominantSampleDelta;
+  uint64_t dominantSampleCount;
+  uint64_t sampleDurationSum;
   // trex defaults for fragments of this track.
   uint32_t defaultSampleDuration;
   uint32_t defaultSampleSize;

@@ -1,6 +1,7 @@
 #include "riff.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -85,7 +86,7 @@ void WalkWave(MediaInfo& media, FileReader& reader, TagInfo& tags, const char* r
     } else if (IdIs(id, "fmt ")) {
       ReadPayload(reader, ReadSizeLE(reader), payload, kChunkCap);
       ParseWaveFormat(payload.data(), payload.size(), format);
-      LookupWaveCodec(codec, sizeof codec, format.formatTag);
+      LookupWaveFormatCodec(codec, sizeof codec, payload.data(), payload.size(), format);
       payloadTag = PayloadFormatTag(payload.data(), payload.size(), format);
       probePending = IsProbedFormatTag(payloadTag);
     } else if (IdIs(id, "LIST")) {
@@ -129,6 +130,13 @@ void WalkWave(MediaInfo& media, FileReader& reader, TagInfo& tags, const char* r
     audio.bitDepth = format.bitsPerSample;
     audio.channels = format.channels;
     audio.bitRate = format.avgBytesPerSec * 8.0;
+    // The header's byte rate of compressed data may be anything (ffmpeg
+    // writes 16000 bytes/s for IMA and MS ADPCM at any rate): with a sample
+    // count, the data's own rate shows where the two disagree.
+    if (!pcm && factSamples > 0 && format.samplesPerSec > 0 && dataSize > 0 && media.duration > 0) {
+      double carried = static_cast<double>(dataSize) * 8.0 / media.duration;
+      if (std::fabs(carried - audio.bitRate) > carried * 0.05) audio.bitRate = carried;
+    }
     if (StreamDescription* s = TargetStream())
       s->codec = WaveFormatCodecId(static_cast<uint16_t>(payloadTag ? payloadTag : format.formatTag), format.bitsPerSample);
     char text[PROBEX_TEXT_BYTES] = {};

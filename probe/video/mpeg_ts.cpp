@@ -82,9 +82,15 @@ bool ReadPacket(const Window& w, size_t b, uint32_t size, Packet& p) {
 // further (or is the window's last packet); npos when there is none.
 size_t FindPacketStart(const Window& w, size_t q, uint32_t size) {
   size_t prefix = size - kPacketBytes;
+  // Sync bytes are looked for with memchr: a damaged or empty stretch (a
+  // zero run in a cut capture) is crossed at memory speed.
   for (size_t b = q; b + size <= w.length; ++b) {
+    const void* hit = std::memchr(w.data + b + prefix, kSyncByte, w.length - b - prefix);
+    if (!hit) return SIZE_MAX;
+    b = static_cast<size_t>(static_cast<const uint8_t*>(hit) - w.data) - prefix;
+    if (b + size > w.length) return SIZE_MAX;
     size_t s = b + prefix;
-    if (SyncAt(w, s) && (s + size >= w.length || SyncAt(w, s + size))) return b;
+    if (s + size >= w.length || SyncAt(w, s + size)) return b;
   }
   return SIZE_MAX;
 }
@@ -397,16 +403,44 @@ bool DescribeMpegAudioStream(const TsPayload& t, char* text, size_t size) {
   return DescribeFrameStream(t, AudioFrames::kMpegAudio, text, size);
 }
 
+// A stream's own average rate over the window from packet start on: the
+// bytes of its whole PES packets over the span of their stamps; 0 when the
+// window holds fewer than two stamps of it.
+double PesAverageBitRate(const Window& w, const Packet& start) {
+  uint32_t size = static_cast<uint32_t>(start.next - start.start);
+  double first = -1, last = -1;
+  uint64_t bytes = 0, pending = 0;
+  WalkForward(w, size, start.start, [&](const Packet& q) {
+    if (q.header.pid != start.header.pid || !q.hasPayload) return false;
+    double pts;
+    if (q.header.payloadUnitStart && (ReadPesPts(w, q, true, pts) || ReadPesPts(w, q, false, pts))) {
+      // Stamps that pass the 33-bit wrap go on from the first.
+      if (first >= 0 && pts < first - 4294967296.0) pts += 8589934592.0;
+      if (first < 0) {
+        first = pts;
+      } else {
+        last = pts;
+        bytes += pending;
+      }
+      pending = q.end - EsStart(w, q);
+      // Ten seconds of a stream give its average.
+      return last - first >= 10 * kPesClock;
+    }
+    pending += q.end - q.payload;
+    return false;
+  });
+  return last > first && first >= 0 ? static_cast<double>(bytes) * 8 * kPesClock / (last - first) : 0.0;
+}
+
 bool DescribeAdtsStream(const TsPayload& t, char* text, size_t size) {
   const uint8_t* d = t.w.data;
   for (size_t q = t.from; q + 1 < t.regionEnd; ++q) {
     if (d[q] != 0xFF || ((d[q + 1] & 0xFE) != 0xF0 && (d[q + 1] & 0xFE) != 0xF8)) continue;
     AacInfo aac{};
     if (!ParseAdtsHeaderBytes(d + q, ParseLength(t.w, q), aac)) continue;
-    if (aac.channels > 0) {
-      double rate = aac.hasSbr ? aac.sampleRate / 2.0 : aac.sampleRate;
-      aac.bitrate = rate * 6144 / (1024 * aac.channels);
-    }
+    // What the stream carries, not the format's maximum for its rate and
+    // channels; left out when the window cannot tell.
+    aac.bitrate = PesAverageBitRate(t.w, t.p);
     DescribeAac(text, size, aac);
     return true;
   }
@@ -555,58 +589,122 @@ void AnalyzeProgram(const Window& w, uint32_t size, size_t first, const TsProgra
     if (!line.empty()) hdrLines.push_back(line);
 }
 
-// The span of the video stamps, first of the head window to latest of the
-// tail window (B-pictures put the last packet's before it), plus the period
-// of that last picture: the least step between the tail's stamps, whatever
-// the codec. Without video stamps, the audio ones, plus the step of the last
-// audio packet.
-bool StampSpan(const StreamWindows& windows, uint32_t size, size_t first, bool audio, double& seconds) {
+// Stamps are 33 bits wide and wrap about every 26.5 hours.
+constexpr double kStampWrap = 8589934592.0;
+constexpr double kStampHalf = kStampWrap / 2;
+constexpr double kStartSpread = 5 * kPesClock;
+
+// A stamp on the same side of a wrap as the first one: a jump of more than
+// half the range is a wrap (spans up to some 13 hours across one).
+double UnwrapNear(double pts, double reference) {
+  if (pts < reference - kStampHalf) return pts + kStampWrap;
+  if (pts > reference + kStampHalf) return pts - kStampWrap;
+  return pts;
+}
+
+// What the PES packet beginning in packet p holds within the window: its
+// bytes past the PES header up to the next packet start on its PID.
+size_t HeldBytes(const Window& w, uint32_t size, const Packet& p) {
+  size_t held = p.end - EsStart(w, p);
+  WalkForward(w, size, p.next, [&](const Packet& q) {
+    if (q.header.pid != p.header.pid || !q.hasPayload) return false;
+    if (q.header.payloadUnitStart) return true;
+    held += q.end - q.payload;
+    return false;
+  });
+  return held;
+}
+
+struct Stamp {
+  uint16_t pid;
+  bool audio;
+  double pts;
+  size_t declared;  // payload length from the PES header; 0 when unbounded
+  Packet packet;
+};
+
+// The span from the earliest stamp of any stream in the head window (a
+// segment cut inside a group of pictures starts with pictures shown before
+// its key frame, and audio may start first) to the end of the last frame of
+// any stream in the tail window. A video stream's last picture lasts the
+// least step between its tail stamps, whatever the codec (B-pictures put
+// the last packet's stamp before it); an audio stream's last packet lasts as
+// long as the one before, in proportion to what it holds (muxers fill them
+// to a size; a cut file holds only part of the last one).
+bool StampSpan(const StreamWindows& windows, uint32_t size, size_t first, double& seconds) {
   Window head{windows.head, windows.headLength};
   Window tail{windows.tail, windows.tailLength};
-  double least = 0;
-  bool haveFirst = false;
-  WalkForward(head, size, first, [&](const Packet& p) { return haveFirst = ReadPesPts(head, p, audio, least); });
-  struct Stamp {
+  double reference = 0, least = 0;
+  size_t headStamps = 0;
+  WalkForward(head, size, first, [&](const Packet& p) {
     double pts;
-    size_t payloadBytes;
-  };
+    if (!ReadPesPts(head, p, false, pts) && !ReadPesPts(head, p, true, pts)) return false;
+    if (headStamps == 0) reference = least = pts;
+    // Reordered pictures and audio sent ahead lie within seconds of the
+    // first stamp; anything further back is a discontinuity, not the start.
+    double unwrapped = UnwrapNear(pts, reference);
+    if (unwrapped > reference - kStartSpread) least = std::min(least, unwrapped);
+    return ++headStamps >= 512 || unwrapped > reference + kStartSpread;
+  });
+  // A first stamp of 0 is taken for a stream that sets none.
+  if (headStamps == 0 || reference == 0) return false;
   std::vector<Stamp> stamps;
   WalkBackward(tail, size, [&](const Packet& p) {
     Stamp stamp{};
-    if (ReadPesPts(tail, p, audio, stamp.pts, &stamp.payloadBytes)) stamps.push_back(stamp);
+    stamp.pid = p.header.pid;
+    stamp.packet = p;
+    if (ReadPesPts(tail, p, false, stamp.pts, &stamp.declared)) {
+      stamp.audio = false;
+    } else if (ReadPesPts(tail, p, true, stamp.pts, &stamp.declared)) {
+      stamp.audio = true;
+    } else {
+      return false;
+    }
+    stamp.pts = UnwrapNear(stamp.pts, reference);
+    stamps.push_back(stamp);
     return stamps.size() >= 256;
   });
-  if (!haveFirst || stamps.empty() || least == 0) return false;
-  std::sort(stamps.begin(), stamps.end(), [](const Stamp& a, const Stamp& b) { return a.pts < b.pts; });
-  double greatest = stamps.back().pts;
-  if (!(greatest > least)) return false;
-  double step = 0;
-  if (audio) {
-    // Audio packets follow each other: the last one lasts as long as the one
-    // before, in proportion to what it carries (muxers fill them to a size).
-    if (stamps.size() >= 2) {
-      const Stamp& last = stamps[stamps.size() - 1];
-      const Stamp& before = stamps[stamps.size() - 2];
-      step = last.pts - before.pts;
-      if (last.payloadBytes > 0 && before.payloadBytes > 0 && last.payloadBytes < before.payloadBytes)
-        step = step * static_cast<double>(last.payloadBytes) / static_cast<double>(before.payloadBytes);
+  if (stamps.empty()) return false;
+  std::sort(stamps.begin(), stamps.end(), [](const Stamp& a, const Stamp& b) {
+    return a.pid != b.pid ? a.pid < b.pid : a.pts < b.pts;
+  });
+  double end = 0;
+  bool haveEnd = false;
+  for (size_t from = 0; from < stamps.size();) {
+    size_t to = from;
+    while (to < stamps.size() && stamps[to].pid == stamps[from].pid) ++to;
+    const Stamp& last = stamps[to - 1];
+    double step = 0;
+    if (last.audio) {
+      if (to - from >= 2) {
+        const Stamp& before = stamps[to - 2];
+        step = last.pts - before.pts;
+        size_t lastHeld = HeldBytes(tail, size, last.packet);
+        if (last.declared > 0) lastHeld = std::min(lastHeld, last.declared);
+        size_t beforeHeld = before.declared > 0 ? before.declared : HeldBytes(tail, size, before.packet);
+        if (lastHeld > 0 && beforeHeld > 0 && lastHeld < beforeHeld)
+          step = step * static_cast<double>(lastHeld) / static_cast<double>(beforeHeld);
+      }
+    } else {
+      for (size_t i = from + 1; i < to; ++i) {
+        double gap = stamps[i].pts - stamps[i - 1].pts;
+        if (gap > 0 && (step == 0 || gap < step)) step = gap;
+      }
     }
-  } else {
-    for (size_t i = 1; i < stamps.size(); ++i) {
-      double gap = stamps[i].pts - stamps[i - 1].pts;
-      if (gap > 0 && (step == 0 || gap < step)) step = gap;
-    }
+    // A step of a second or more is a gap in the stream, not a frame.
+    if (step >= kPesClock) step = 0;
+    end = haveEnd ? std::max(end, last.pts + step) : last.pts + step;
+    haveEnd = true;
+    from = to;
   }
-  // A step of a second or more is a gap in the stream, not a picture.
-  if (step >= kPesClock) step = 0;
-  seconds = (greatest - least + step) / kPesClock;
+  if (!(end > least)) return false;
+  seconds = (end - least) / kPesClock;
   return true;
 }
 
 void ReadDuration(const StreamWindows& windows, uint32_t size, size_t first, MediaInfo& info) {
   double seconds = 0;
-  if (StampSpan(windows, size, first, false, seconds) || StampSpan(windows, size, first, true, seconds))
-    info.duration = seconds;
+  if (StampSpan(windows, size, first, seconds)) info.duration = seconds;
 }
 
 }  // namespace

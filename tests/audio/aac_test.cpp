@@ -210,6 +210,7 @@ TEST_F(AacTest, AdtsWalkFailures) {
   }
 }
 
+// No sample rate, no rate: the line leaves it out rather than show 0.
 TEST_F(AacTest, AdtsWithoutSampleRateKeepsDurationZero) {
   Adts a;
   a.sfIndex = 13;
@@ -217,7 +218,7 @@ TEST_F(AacTest, AdtsWithoutSampleRateKeepsDurationZero) {
   MediaInfo info = test::AnalyzeFile(f.Path());
   ASSERT_STREQ(info.errorText, "");
   EXPECT_EQ(info.duration, 0.0);
-  EXPECT_STREQ(info.audioText[0], "ADTS LC 0.00kHz 0 2.0 2/0 L+R 0.00k 0.00 50f");
+  EXPECT_STREQ(info.audioText[0], "ADTS LC 0.00kHz 0 2.0 2/0 L+R 50f");
 }
 
 TEST_F(AacTest, AdtsReaderOperations) {

@@ -377,6 +377,88 @@ TEST_F(MpegAudioTest, FailureMessages) {
   }
 }
 
+// Files as they reach people: junk before the first frame is passed over up
+// to a header that the next frames confirm, within a bounded window; frames
+// of changing rate without a VBR header are counted; free-format frames run
+// to the next header like them.
+TEST_F(MpegAudioTest, JunkVbrWithoutHeaderAndFreeFormat) {
+  constexpr uint32_t k320 = 0xFFFBE064;   // 320 kbit/s, 1044 bytes
+  constexpr uint32_t kFree = 0xFFFB0064;  // free format
+  auto frames = [](std::initializer_list<std::pair<uint32_t, size_t>> list, int repeat) {
+    Bytes b;
+    for (int i = 0; i < repeat; ++i)
+      for (const auto& [header, length] : list) Append(b, Frame(header, length));
+    return b;
+  };
+  // False syncs in the junk: a lone header, and one whose "next frame" is junk.
+  Bytes junk(5000, 0x00);
+  for (size_t i = 0; i < junk.size(); ++i) junk[i] = static_cast<uint8_t>(i * 7 + 3);
+  Bytes lone = Frame(kMp3Header, 4);
+  std::copy(lone.begin(), lone.end(), junk.begin() + 100);
+  std::copy(lone.begin(), lone.end(), junk.begin() + 2000);
+  std::copy(lone.begin(), lone.end(), junk.begin() + 2417);
+  Bytes cbr = frames({{kMp3Header, 417}}, 10);
+  Bytes junked = junk;
+  Append(junked, cbr);
+  Bytes far(kMpegAudioResyncWindow, 0x00);
+  Append(far, cbr);
+  Bytes vbr = frames({{kMp3Header, 417}, {k320, 1044}}, 10);
+  Bytes free = frames({{kFree, 600}}, 10);
+  struct Case {
+    const char* name;
+    Bytes file;
+    const char* line;
+    const char* extra;
+    double duration;
+  } cases[] = {
+      {"junk", junked, "MPEG1 LIII 44.10kHz 44100 128.00k 128000.00 CBR JointStereo/MS 21", "無効なデータが存在します(5000)",
+       (5000 + 4170) * 8 / 128000.0},
+      {"junk past the window", far, nullptr, nullptr, 0},
+      {"VBR without header", vbr, "MPEG1 LIII 44.10kHz 44100 223.72k 223715.62 VBR JointStereo/MS 20", nullptr,
+       20 * 1152 / 44100.0},
+      {"free format", free, "MPEG1 LIII 44.10kHz 44100 183.75k 183750.00 CBR JointStereo/MS 10", nullptr,
+       6000 * 8 / 183750.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFile f("real.mp3", c.file);
+    MediaInfo info = test::AnalyzeFile(f.Path());
+    if (!c.line) {
+      EXPECT_EQ(Utf8(info.errorText), "[MP3] シーケンスヘッダが見つかりません");
+      continue;
+    }
+    ASSERT_STREQ(info.errorText, "");
+    ASSERT_EQ(info.audioCount, 1);
+    EXPECT_STREQ(info.audioText[0], c.line);
+    EXPECT_EQ(info.extraCount, c.extra ? 1 : 0);
+    if (c.extra) EXPECT_EQ(Utf8(info.extraText[0]), c.extra);
+    EXPECT_NEAR(info.duration, c.duration, 1e-9);
+  }
+}
+
+TEST_F(MpegAudioTest, FilesAsTheyReachPeople) {
+  // ffprobe: 1.071, 1.043 s (it cannot read the free-format files); MediaInfo: 1.044 s, nothing for the VBR
+  // and free-format files.
+  const struct {
+    const char* file;
+    const char* part;
+    double duration;
+  } cases[] = {
+      {"mp3_junk_4k.mp3", "128.00k CBR JointStereo/MS LAME-Info", 1.070},
+      {"mp3_vbr_notag.mp3", "131.52k 131519.06 VBR JointStereo 40", 40 * 1152 / 44100.0},
+      {"mp3_free_format.mp3", "399.96k CBR JointStereo/MS LAME-Info", 0.574},
+      {"mp3_free_format_notag.mp3", "399.96k 399962.50 CBR JointStereo 21", 21 * 1152 / 44100.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    MediaInfo info = test::AnalyzeFile(test::FixturePath(std::string("audio/") + c.file));
+    ASSERT_STREQ(info.errorText, "");
+    ASSERT_EQ(info.audioCount, 1);
+    EXPECT_NE(std::string(info.audioText[0]).find(c.part), std::string::npos) << info.audioText[0];
+    EXPECT_NEAR(info.duration, c.duration, 0.001);
+  }
+}
+
 TEST_F(MpegAudioTest, TruncatedFirstFrame) {
   // A file that ends inside its Xing frame is still described from what is there.
   Bytes f = XingFrame(0x0F, 500, 200000, "LAME3.100");

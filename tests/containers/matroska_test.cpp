@@ -53,15 +53,17 @@ TEST_F(MatroskaTest, EncoderFilesGiveTheirOneLineSummary) {
     int videos, audios;
     double duration;
   } cases[] = {
+      // AAC and Vorbis rates from the blocks (ffprobe's packets: AAC 47.23 and 49.37 kbit/s, Vorbis 18.53 and
+      // 18.53), not the format's maximum or the Vorbis header's nominal 64.
       {"mkv_ffmpeg_baseline.mkv",
        "Matroska AVC/H.264 Baseline@1.1 160x120 25.00fps PAR 1:1 Progressive [3] AAC HE(LC) 48.00kHz "
-       "2.0ch(L+R) 144.00kbps [Chapter(3) / SubTitle/UTF8(1) / SubTitle/ASS(1)] 00:00:01.039",
+       "2.0ch(L+R) 46.46kbps [Chapter(3) / SubTitle/UTF8(1) / SubTitle/ASS(1)] 00:00:01.039",
        1, 3, 1.039},
       {"mkv_mkvmerge_mpeg4_vorbis.mkv",
-       "Matroska FFmpeg MPEG-4 160x120 24bpp 25.00fps [4] Vorbis 44.10kHz 2ch 64.00kbps QB "
+       "Matroska FFmpeg MPEG-4 160x120 24bpp 25.00fps [4] Vorbis 44.10kHz 2ch 18.24kbps QB "
        "[Chapter(2) / SubTitle/UTF8(1)] 00:00:01.071",
        1, 4, 1.071},
-      {"webm_vp8_vorbis_160.webm", "Matroska On2 VP8 160x120 25.00fps Vorbis 44.10kHz 2ch 64.00kbps QB 00:00:01.003", 1, 1,
+      {"webm_vp8_vorbis_160.webm", "Matroska On2 VP8 160x120 25.00fps Vorbis 44.10kHz 2ch 17.87kbps QB 00:00:01.003", 1, 1,
        1.003},
       // VP9 from its first key frame (ffprobe: Profile 1, gbrp), Opus from its OpusHead.
       {"webm_vp9_opus_160.webm", "Matroska VP9 Profile 1 160x120 25.00fps 8bit 4:4:4 Opus 48.00kHz 2ch 00:00:01.008", 1, 1,
@@ -72,6 +74,13 @@ TEST_F(MatroskaTest, EncoderFilesGiveTheirOneLineSummary) {
       {"mkv_mpeg4_xvid.mkv", "Matroska XviD 1.3.7 176x144 25.00fps 00:00:00.400", 1, 0, 0.4},
       {"webm_vp9_pq.webm", "Matroska VP9 Profile 2 176x144 25.00fps 10bit 4:2:0 PQ 00:00:00.400", 1, 0, 0.4},
       {"mkv_alac_truehd_dts.mkv", "Matroska [3] Apple Lossless 44.10kHz 16bit 2ch 00:00:00.128", 0, 3, 0.128},
+      // Written live and to a pipe: no Duration, so the last cluster's last block ends the span (ffprobe and
+      // MediaInfo give none; 18 pictures at 15 fps beside 1.2 s of Opus, 33 at 25 fps beside 1.3 s of AAC).
+      {"webm_live.webm", "Matroska On2 VP8 176x144 15.00fps Opus 48.00kHz 1ch 00:00:01.221", 1, 1, 1.221},
+      {"mkv_pipe.mkv",
+       "Matroska AVC/H.264 High@1.1 176x144 25.00fps PAR 1:1 Progressive AAC HE(LC) 44.10kHz 2.0ch(L+R) 49.10kbps "
+       "00:00:01.320",
+       1, 1, 1.320},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -227,6 +236,68 @@ TEST_F(MatroskaTest, DurationUsesTheTimecodeScaleOrAMillisecond) {
     MediaInfo damaged = Analyze(Mkv(Cat({ElUInt(kTimecodeScale, 0xFFFFFFFF), ElFloat(kDuration, bad)}), tracks));
     EXPECT_DOUBLE_EQ(damaged.duration, 0.0) << bad;
   }
+}
+
+// A block of track 1 at a relative time, with lacing of frames when more than one.
+Bytes BlockAt(int16_t relative, unsigned frames = 1) {
+  Bytes b = {0x81, static_cast<uint8_t>(relative >> 8), static_cast<uint8_t>(relative), 0x00};
+  if (frames > 1) {
+    b[3] = 0x04;  // fixed-size lacing
+    b.push_back(static_cast<uint8_t>(frames - 1));
+  }
+  b.resize(b.size() + 8 * frames, 0x00);
+  return b;
+}
+Bytes TimedCluster(uint64_t timestamp, const Bytes& blocks) { return El(kCluster, Cat({ElUInt(0xE7, timestamp), blocks})); }
+// A Cluster of unknown size, as live muxers write them.
+Bytes OpenCluster(uint64_t timestamp, const Bytes& blocks) {
+  return Cat({EbmlId(kCluster), Bytes{0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, ElUInt(0xE7, timestamp), blocks});
+}
+
+// Without a Duration the span runs from the first Cluster's Timestamp to the
+// end of the last block of the last Cluster.
+TEST_F(MatroskaTest, WithoutDurationTheLastClusterGivesTheSpan) {
+  Bytes frameDuration = ElUInt(kDefaultDuration, 40000000);  // 40 ms
+  Bytes timed = Entry(1, 2, "A_FLAC", Cat({AudioElement(44100, 2), frameDuration}));
+  Bytes untimed = Entry(1, 2, "A_FLAC", AudioElement(44100, 2));
+  struct Case {
+    const char* name;
+    Bytes tracks;
+    Bytes clusters;
+    double seconds;
+  } cases[] = {
+      {"DefaultDuration", timed, Cat({TimedCluster(0, El(kSimpleBlock, BlockAt(0))), TimedCluster(2000, El(kSimpleBlock, BlockAt(960)))}), 3.0},
+      {"three laced frames", timed, Cat({TimedCluster(0, El(kSimpleBlock, BlockAt(0))), TimedCluster(2000, El(kSimpleBlock, BlockAt(960, 3)))}), 3.08},
+      {"spacing of the last two blocks", untimed,
+       Cat({TimedCluster(0, El(kSimpleBlock, BlockAt(0))), TimedCluster(2000, Cat({El(kSimpleBlock, BlockAt(900)), El(kSimpleBlock, BlockAt(950))}))}), 3.0},
+      {"BlockDuration", untimed,
+       Cat({TimedCluster(0, El(kSimpleBlock, BlockAt(0))), TimedCluster(2000, El(kBlockGroup, Cat({El(kBlock, BlockAt(900)), ElUInt(0x9B, 100)})))}), 3.0},
+      {"first cluster late", timed, Cat({TimedCluster(5000, El(kSimpleBlock, BlockAt(0))), TimedCluster(7000, El(kSimpleBlock, BlockAt(960)))}), 3.0},
+      {"clusters of unknown size", timed, Cat({OpenCluster(0, El(kSimpleBlock, BlockAt(0))), OpenCluster(2000, El(kSimpleBlock, BlockAt(960)))}), 3.0},
+      {"no cluster", timed, Bytes(), 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_NEAR(Analyze(Mkv(Bytes(), c.tracks, c.clusters)).duration, c.seconds, 1e-9);
+  }
+  // A download cut inside the last block: what its header says still counts.
+  Bytes cut = Mkv(Bytes(), timed, Cat({TimedCluster(0, El(kSimpleBlock, BlockAt(0))), TimedCluster(2000, El(kSimpleBlock, BlockAt(960)))}));
+  cut.resize(cut.size() - 6);
+  EXPECT_NEAR(Analyze(cut).duration, 3.0, 1e-9);
+  // The Duration, when there is one, is taken as written.
+  EXPECT_DOUBLE_EQ(Analyze(Mkv(ElFloat(kDuration, 1000.0), timed, TimedCluster(2000, El(kSimpleBlock, BlockAt(960))))).duration, 1.0);
+}
+
+// The end search reads a bounded tail: a last Cluster further from the end
+// than that is not looked for, and a block's ID bytes inside frame data
+// (no Timestamp before its blocks) are no Cluster.
+TEST_F(MatroskaTest, LastClusterSearchIsBounded) {
+  Bytes timed = Entry(1, 2, "A_FLAC", Cat({AudioElement(44100, 2), ElUInt(kDefaultDuration, 40000000)}));
+  Bytes fake = Cat({BlockAt(0), Bytes{0x1F, 0x43, 0xB6, 0x75, 0x84, 0xA3, 0x82, 0x81, 0x00}});
+  Bytes file = Mkv(Bytes(), timed, Cat({TimedCluster(0, El(kSimpleBlock, BlockAt(0))), TimedCluster(1000, El(kSimpleBlock, fake))}));
+  EXPECT_NEAR(Analyze(file).duration, 1.04, 1e-9);
+  Bytes far = Mkv(Bytes(), timed, Cat({TimedCluster(0, El(kSimpleBlock, BlockAt(0))), El(0xEC, Bytes(kMaxLastClusterSearch, 0))}));
+  EXPECT_DOUBLE_EQ(Analyze(far).duration, 0.0);
 }
 
 Bytes Atom(bool hidden, const Bytes& nested = Bytes()) {

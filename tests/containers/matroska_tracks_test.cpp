@@ -217,17 +217,18 @@ TEST_F(MatroskaTracksTest, AacFromItsAudioSpecificConfig) {
     uint64_t trackChannels;
     const char* line;
   } cases[] = {
-      // Rate × 6144 / (1024 × channels), the core rate with SBR. Plain LC:
+      // No rate without blocks to measure it from (the format's maximum,
+      // rate × 6144 / (1024 × channels), is no stream's rate). Plain LC:
       // never inferred SBR, whatever the track says.
-      {"LC", Bytes{0x12, 0x10}, 88200, 2, "AAC LC 44.10kHz 2.0ch(L+R) 132.30kbps"},
+      {"LC", Bytes{0x12, 0x10}, 88200, 2, "AAC LC 44.10kHz 2.0ch(L+R)"},
       {"LC, explicitly no SBR, in a 48 kHz track", Bytes{0x13, 0x10, 0x56, 0xE5, 0x00}, 48000, 2,
-       "AAC HE(LC)+(!SBR) 48.00kHz 2.0ch(L+R) 144.00kbps"},
-      {"HE-AAC signalled", Bytes{0x2B, 0x92, 0x08, 0x00}, 44100, 2, "AAC LC(SBR) 44.10kHz 2.0ch(L+R) 66.15kbps"},
+       "AAC HE(LC)+(!SBR) 48.00kHz 2.0ch(L+R)"},
+      {"HE-AAC signalled", Bytes{0x2B, 0x92, 0x08, 0x00}, 44100, 2, "AAC LC(SBR) 44.10kHz 2.0ch(L+R)"},
       // Mono in a two-channel track: implicit PS only where SBR may be there.
       {"mono HE-AAC, PS not signalled", Bytes{0x13, 0x08, 0x56, 0xE5, 0x98}, 48000, 2,
-       "AAC HE(SBR)+(!PS) 48.00kHz 2.0ch(L+R) 72.00kbps"},
+       "AAC HE(SBR)+(!PS) 48.00kHz 2.0ch(L+R)"},
       {"mono LC, explicitly no SBR", Bytes{0x11, 0x88, 0x56, 0xE5, 0x00}, 48000, 2,
-       "AAC HE(LC) 48.00kHz 1.0ch(C) 288.00kbps"},
+       "AAC HE(LC) 48.00kHz 1.0ch(C)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -235,6 +236,20 @@ TEST_F(MatroskaTracksTest, AacFromItsAudioSpecificConfig) {
     ASSERT_EQ(info.audioCount, 1);
     EXPECT_STREQ(info.audioText[0], c.line);
   }
+}
+
+// The AAC rate is what the track's blocks carry: the bytes of all but the
+// last block over the time from the first to the last.
+TEST_F(MatroskaTracksTest, AacRateFromItsBlocks) {
+  auto block = [](int16_t time, size_t bytes) {
+    return El(0xA3, Cat({Bytes{0x81, static_cast<uint8_t>(time >> 8), static_cast<uint8_t>(time), 0x80}, Bytes(bytes, 0)}));
+  };
+  Bytes track = Entry(1, 2, "A_AAC", Cat({Audio(48000, 2), Private(Bytes{0x11, 0x90})}));
+  // 3 × 1000 bytes over 0.3 s, then a last block whose bytes do not count.
+  Bytes blocks = Cat({block(0, 1000), block(100, 1000), block(200, 1000), block(300, 77)});
+  MediaInfo info = Analyze(Mkv(track, Cluster(blocks)));
+  ASSERT_EQ(info.audioCount, 1);
+  EXPECT_STREQ(info.audioText[0], "AAC LC 48.00kHz 2.0ch(L+R) 80.00kbps");
 }
 
 Bytes ReadFixture(const char* name) { return ReadFile(FixturePath(name)); }

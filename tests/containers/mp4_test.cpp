@@ -116,6 +116,16 @@ TEST_F(Mp4Test, EncoderFilesGiveTheirOneLineSummary) {
        1, 0.203},
       {"mov_pcm_in24_fl32.mov", format::kMp4, "MPEG4 [2] PCM 24-bit 48.00kHz 24bit 2ch 2304.00kbps [QuickTime] 00:00:00.100",
        0, 2, 0.1},
+      // Remuxed from Matroska and cut with an edit list: 25 fps from the sample durations (ffprobe and MediaInfo
+      // 25; it read 24.63 and 33.33 fps from the movie's span).
+      {"mp4_remux_from_mkv.mp4", format::kMp4,
+       "MPEG4 AVC/H.264 High@1.1 176x144 25.00fps 70.22kbps PAR 1:1 Progressive AAC HE(LC) 44.10kHz 1.0ch(C) 34.98kbps [2] "
+       "[MP4 (ISO Base Media)] 00:00:01.542",
+       1, 1, 1.542},
+      {"mp4_edit_list.mp4", format::kMp4,
+       "MPEG4 AVC/H.264 High@1.1 176x144 25.00fps 88.84kbps PAR 1:1 Progressive AAC HE(LC) 44.10kHz 1.0ch(C) 34.66kbps [2] "
+       "[MP4 (ISO Base Media)] 00:00:01.500",
+       1, 1, 1.5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -179,6 +189,33 @@ TEST_F(Mp4Test, TrackLinesFromSampleTablesAndMovieHeader) {
   EXPECT_STREQ(info.videoText[0], "Motion JPEG A 320x240 24bpp 25.00fps 200.00kbps");
   ASSERT_EQ(info.extraCount, 1);
   EXPECT_STREQ(info.extraText[0], "MP4 v2");
+}
+
+// The frame rate comes from the sample durations, not from the movie's span:
+// the duration most samples have (a remux from Matroska ends on a shorter
+// sample; an edit list starts the film inside a group of pictures), the
+// average of the track's own durations when no duration covers half the
+// samples (a phone's variable rate).
+TEST_F(Mp4Test, FrameRateFromTheSampleDurations) {
+  struct Case {
+    const char* name;
+    Bytes stts;
+    uint32_t samples, movieDuration;
+    const char* rate;
+  } cases[] = {
+      {"last sample shorter", Stts({{36, 40}, {1, 23}}), 37, 1463, "25.00fps"},
+      {"edit list shorter than the media", Stts({{50, 40}}), 50, 1500, "25.00fps"},
+      {"variable", Stts({{1, 30}, {1, 40}, {1, 35}, {1, 45}}), 4, 150, "26.67fps"},
+      {"two rates, the first covering most", Stts({{30, 40}, {20, 20}}), 50, 1600, "25.00fps"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes file = Cat({Ftyp("mp42"), Box("moov", Cat({Mvhd(1000, c.movieDuration),
+                                                      VideoTrak(1, Cat({c.stts, Stsz(100, {}, c.samples)}))}))});
+    MediaInfo info = Analyze(file);
+    ASSERT_EQ(info.videoCount, 1);
+    EXPECT_NE(std::string(info.videoText[0]).find(std::string(" ") + c.rate), std::string::npos) << info.videoText[0];
+  }
 }
 
 TEST_F(Mp4Test, FailuresKeepFormatNameAndSize) {

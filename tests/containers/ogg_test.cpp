@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "box_builders.h"
 #include "container_test.h"
 #include "containers/ogg.h"
 #include "probex_formats.h"
@@ -128,6 +129,8 @@ TEST(Ogg, StreamKinds) {
   Bytes textStream = ByteWriter().Raw(Page(kBos, 0, 1, {vorbis})).Raw(Page(kBos, 0, 2, {OgmHeader("text", "\0\0\0\0", 10000, 1, 0, 0, 0)}))
                          .Raw(Page(0, 0, 1, {Bytes(40, 0)})).Raw(Page(0, 0, 2, {Bytes(10, 0)}))
                          .Raw(Page(0, 88200, 1, {Bytes(40, 0)}));
+  // A Vorbis stream alone in its file shows its average (136 bytes of audio
+  // over 10 s here), not the header's nominal 128 kbit/s.
   struct Case {
     const char* name;
     Bytes file;
@@ -138,9 +141,9 @@ TEST(Ogg, StreamKinds) {
     double duration;
   } cases[] = {
       {"vorbis with xiph chapters", OneStream(vorbis, VorbisComments("Xiph.Org libVorbis I 20200704", chapters), 441000),
-       format::kOggVorbis, {}, {"VORBIS 44.10kHz 44100 128.00kbps 128000.00 QB 2ch"}, {"VorbisComment / Chapter(12)"}, 10.0},
+       format::kOggVorbis, {}, {"VORBIS 44.10kHz 44100 0.11kbps 108.80 QB 2ch"}, {"VorbisComment / Chapter(12)"}, 10.0},
       {"vorbis comments of another vendor are not scanned", OneStream(vorbis, VorbisComments("Lavf59", chapters), 441000),
-       format::kOggVorbis, {}, {"VORBIS 44.10kHz 44100 128.00kbps 128000.00 QB 2ch"}, {}, 10.0},
+       format::kOggVorbis, {}, {"VORBIS 44.10kHz 44100 0.11kbps 108.80 QB 2ch"}, {}, 10.0},
       {"speex", OneStream(SpeexHeader(16000, 1, 1, 0xFFFFFFFF, 0), Bytes(20, 0), 32000), format::kOggSpeex, {},
        {"SPEEX 16.00kHz 16000 ABR 1ch Wide"}, {}, 2.0},
       {"speex vbr", OneStream(SpeexHeader(8000, 0, 2, 15000, 1), Bytes(20, 0), 16000), format::kOggSpeex, {},
@@ -159,7 +162,7 @@ TEST(Ogg, StreamKinds) {
       // 48 kHz granules counted from before the 312-sample pre-skip.
       {"opus", OneStream(ByteWriter().Text("OpusHead").U8(1).U8(2).LE16(312).LE32(44100).LE16(0).U8(0),
                          ByteWriter().Text("OpusTags").LE32(0).LE32(0), 96000 + 312),
-       format::kOggOther, {}, {"OPUS 48.00kHz 48000 0.91kbps 2ch"}, {}, 2.0},
+       format::kOggOther, {}, {"OPUS 48.00kHz 48000 0.54kbps 2ch"}, {}, 2.0},
       {"opus ending inside its pre-skip", OneStream(ByteWriter().Text("OpusHead").U8(1).U8(1).LE16(312).LE32(48000).LE16(0).U8(0),
                                                     Bytes(10, 0), 100),
        format::kOggOther, {}, {"OPUS 48.00kHz 48000 1ch"}, {}, 0.0},
@@ -246,6 +249,49 @@ TEST(Ogg, StreamsBeyondTheTableAreLeftOut) {
   }
 }
 
+// Links of logical streams one after another: their lengths add up, whether
+// the links share a serial number or not, and the line counts them. Only the
+// first link's streams are described.
+TEST(Ogg, ChainedLinksAddUp) {
+  auto link = [](uint32_t serial, const Bytes& id, int64_t end) {
+    return ByteWriter().Raw(Page(kBos, 0, serial, {id})).Raw(Page(0, 0, serial, {Bytes(40, 0)}))
+        .Raw(Page(0x04, end, serial, {Bytes(40, 1)})).Get();
+  };
+  Bytes vorbis = VorbisId(44100, 2, 0, 128000, 0);
+  Bytes speex = SpeexHeader(16000, 1, 1, 0, 0);
+  Bytes flac = ByteWriter().U8(0x7F).Text("FLAC").U8(1).U8(0).BE16(1).Text("fLaC").Raw(StreamInfo(8000)).Get();
+  struct Case {
+    const char* name;
+    Bytes file;
+    double duration;
+    std::vector<std::string> extra;
+  } cases[] = {
+      {"distinct serials", test::Cat({link(1, vorbis, 88200), link(2, speex, 16000), link(3, flac, 4000)}), 3.5, {"Chain(3)"}},
+      {"one serial", test::Cat({link(5, vorbis, 44100), link(5, vorbis, 22050)}), 1.5, {"Chain(2)"}},
+      {"one link", link(5, vorbis, 44100), 1.0, {}},
+      // A link whose codec gives no time leaves the first link's length.
+      {"unknown codec", test::Cat({link(1, vorbis, 44100), link(2, Bytes{'x', 'y', 'z', 0, 0, 0, 0, 0}, 100)}), 1.0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Outcome o = test::AnalyzeBytes("chain.ogg", c.file);
+    EXPECT_EQ(o.error, "");
+    EXPECT_EQ(o.audio.size(), 1u);
+    EXPECT_DOUBLE_EQ(o.duration, c.duration);
+    EXPECT_EQ(o.extra, c.extra);
+  }
+}
+
+// A download cut inside its last page: the granule in that page's header
+// counts samples whose bytes are missing; the last whole page gives the end.
+TEST(Ogg, PageCutShortGivesNoEnd) {
+  Bytes file = ByteWriter().Raw(Page(kBos, 0, 7, {VorbisId(44100, 2, 0, 128000, 0)})).Raw(Page(0, 0, 7, {Bytes(40, 0)}))
+                   .Raw(Page(0, 44100, 7, {Bytes(40, 0)})).Raw(Page(0x04, 441000, 7, {Bytes(200, 1)})).Get();
+  EXPECT_DOUBLE_EQ(test::AnalyzeBytes("cut.ogg", file).duration, 10.0);
+  file.resize(file.size() - 1);
+  EXPECT_DOUBLE_EQ(test::AnalyzeBytes("cut.ogg", file).duration, 1.0);
+}
+
 TEST(Ogg, EncoderFiles) {
   struct Case {
     const char* file;
@@ -254,12 +300,18 @@ TEST(Ogg, EncoderFiles) {
     std::vector<std::string> audio;
     double duration;
   } cases[] = {
-      {"ogg_vorbis.ogg", format::kOggVorbis, {}, {"VORBIS 44.10kHz 44100 64.00kbps 64000.00 QB 2ch"}, 2.0},
+      // Vorbis alone in its file: the average of its pages over its length, under the header's word (ffprobe's
+      // packets: 17.99 kbit/s for ogg_vorbis.ogg, 16.63 for the cut file; the headers say 64 and 70 nominal).
+      {"ogg_vorbis.ogg", format::kOggVorbis, {}, {"VORBIS 44.10kHz 44100 18.58kbps 18584.00 QB 2ch"}, 2.0},
       {"ogg_speex.spx", format::kOggSpeex, {}, {"SPEEX 16.00kHz 16000 ABR 1ch Wide"}, 2.0},
       {"ogg_flac.oga", format::kOggFlac, {}, {"FLAC 22.05kHz 22050 16bit 1ch"}, 1.0},
       {"ogg_theora_vorbis_mono.ogv", format::kOggOther, {"THEORA 160x120 [Theora 3.2.1] 25.00fps 1:1 25f"},
        {"VORBIS 22.05kHz 22050 24.00kbps 24000.00 QB 1ch"}, 1.0},
-      {"../audio/ogg_opus.opus", format::kOggOther, {}, {"OPUS 48.00kHz 48000 124.46kbps 2ch"}, 1.0},
+      // Opus alone: its audio pages over its length, the header pages left out (ffprobe's packets: 115.74).
+      {"../audio/ogg_opus.opus", format::kOggOther, {}, {"OPUS 48.00kHz 48000 117.74kbps 2ch"}, 1.0},
+      // ffprobe: 0.442 s (the second link's end read at the first's rate), 2.033 s; MediaInfo: 0.442 s, 3.000 s.
+      {"ogg_chained.ogg", format::kOggVorbis, {}, {"VORBIS 44.10kHz 44100 28.54kbps 28540.00 QB 1ch"}, 1.6},
+      {"ogg_vorbis_cut.ogg", format::kOggVorbis, {}, {"VORBIS 44.10kHz 44100 17.22kbps 17218.20 QB 1ch"}, 2.033},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);

@@ -129,7 +129,8 @@ TEST(Wave, WalkCases) {
       // of 0 leaves the nominal rate.
       {"fact of compressed data", Wave(ByteWriter().Chunk("fmt ", test::WaveFormatBytes(0x11, 1, 22050, 16000, 512, 4))
                                            .Chunk("fact", ByteWriter().LE32(22050)).Chunk("data", Bytes(4000, 0))),
-       "RIFF(WAVE)", {"A [IMA ADPCM] 22.05kHz 22050 4bit 1ch 128.00kbps 128000.00"}, {}, 1.0},
+       // The time and the rate from the data: 4000 bytes over one second, not the header's 16000 bytes/s.
+       "RIFF(WAVE)", {"A [IMA ADPCM] 22.05kHz 22050 4bit 1ch 32.00kbps 32000.00"}, {}, 1.0},
       {"fact of compressed data, 0", Wave(ByteWriter().Chunk("fmt ", test::WaveFormatBytes(0x11, 1, 22050, 16000, 512, 4))
                                               .Chunk("fact", ByteWriter().LE32(0)).Chunk("data", Bytes(4000, 0))),
        "RIFF(WAVE)", {"A [IMA ADPCM] 22.05kHz 22050 4bit 1ch 128.00kbps 128000.00"}, {}, 0.25},
@@ -143,8 +144,15 @@ TEST(Wave, WalkCases) {
        "RIFF(WAVE)", {test::MpegAudioLine()}, {}, 417.0 / 16000},
       {"extensible pcm carrying dts", Wave(ByteWriter().Chunk("fmt ", Extensible(1)).Chunk("data", test::DtsFrame())),
        "RIFF(WAVE)", {DtsLine()}, {}, 1006.0 / 176400},
+      // WAVE_FORMAT_EXTENSIBLE is named by its sub-format; a GUID outside the
+      // standard base, or a tag CODECS.INI does not name, keeps the container's tag.
       {"extensible float is not probed", Wave(ByteWriter().Chunk("fmt ", Extensible(3)).Chunk("data", test::DtsFrame())),
-       "RIFF(WAVE)", {"A [Extensible] 44.10kHz 44100 16bit 2ch 1411.20kbps 1411200.00"}, {}, 1006.0 / 176400},
+       "RIFF(WAVE)", {"A [IEEE Float] 44.10kHz 44100 16bit 2ch 1411.20kbps 1411200.00"}, {}, 1006.0 / 176400},
+      {"extensible with an unnamed sub-format", Wave(ByteWriter().Chunk("fmt ", Extensible(0x7FFE)).Chunk("data", Bytes(400, 0))),
+       "RIFF(WAVE)", {"A [Extensible] 44.10kHz 44100 16bit 2ch 1411.20kbps 1411200.00"}, {}, 400.0 / 176400},
+      {"extensible with a GUID of its own",
+       Wave(ByteWriter().Chunk("fmt ", [] { Bytes b = Extensible(1); b.back() ^= 0xFF; return b; }()).Chunk("data", Bytes(400, 0))),
+       "RIFF(WAVE)", {"A [Extensible] 44.10kHz 44100 16bit 2ch 1411.20kbps 1411200.00"}, {}, 400.0 / 176400},
       {"data size FFFFFFFF runs to the end of the file",
        Wave(ByteWriter().Chunk("fmt ", PcmFormat()).Text("data").LE32(0xFFFFFFFF).Zeros(1764)), "RIFF(WAVE)", {kPcmLine}, {},
        0.01},
@@ -287,12 +295,14 @@ TEST(Riff, EncoderFiles) {
     double duration;
   } cases[] = {
       {"wave_pcm16.wav", format::kWave, "RIFF(WAVE)", {"A [PCM] 22.05kHz 22050 16bit 2ch 705.60kbps 705600.00"}, {}, 0.5},
-      {"wave_pcm24.wav", format::kWave, "RIFF(WAVE)", {"A [Extensible] 22.05kHz 22050 24bit 1ch 529.20kbps 529200.00"},
+      {"wave_pcm24.wav", format::kWave, "RIFF(WAVE)", {"A [PCM] 22.05kHz 22050 24bit 1ch 529.20kbps 529200.00"},
        {"INFOTAG"}, 1.0},
-      {"wave_float.wav", format::kWave, "RIFF(WAVE)", {"A [Extensible] 8.00kHz 8000 32bit 1ch 256.00kbps 256000.00"},
+      {"wave_float.wav", format::kWave, "RIFF(WAVE)", {"A [IEEE Float] 8.00kHz 8000 32bit 1ch 256.00kbps 256000.00"},
        {"INFOTAG"}, 1.0},
-      {"wave_ima_adpcm.wav", format::kWave, "RIFF(WAVE)", {"A [IMA ADPCM] 22.05kHz 22050 4bit 1ch 128.00kbps 128000.00"},
-       {"INFOTAG"}, 1.0182},  // from the fact chunk: the nominal byte rate says 0.704 s
+      // From the fact chunk: the nominal byte rate says 0.704 s and 128 kbit/s; the data carries 88.50 kbit/s
+      // (ffprobe's packets: 88.50; wav_ms_adpcm.wav in the golden list: 356.98 for the header's 128).
+      {"wave_ima_adpcm.wav", format::kWave, "RIFF(WAVE)", {"A [IMA ADPCM] 22.05kHz 22050 4bit 1ch 88.50kbps 88502.50"},
+       {"INFOTAG"}, 1.0182},
       {"wave_mp3.wav", format::kWave, "RIFF(WAVE)", {"MPEG1 LIII 44100 64.00kbps CBR2"}, {"INFOTAG"}, 2.0251},
       {"wave_ac3.wav", format::kWave, "RIFF(WAVE)", {"Dolby AC-3 44100 2.0ch 96.00kbps"}, {"INFOTAG"}, 1.01},
       {"wave_bwf.wav", format::kWave, "RIFF(WAVE-BWF)", {"A [PCM] 8.00kHz 8000 16bit 1ch 128.00kbps 128000.00"},

@@ -28,7 +28,7 @@ const Bytes kAdtsFrame = {0xFF, 0xF1, 0x4C, 0x80, 0x2E, 0x7F, 0xFC};  // LC, 48 
 
 constexpr char kMp2Line[] = "MP3|1|II|48000|128.00|Stereo";
 constexpr char kAc3Line[] = "AC3|Dolby AC-3|48000|2.0|192.00";
-constexpr char kAdtsLine[] = "AAC|LC|48000|2.0|0.00";
+constexpr char kAdtsLine[] = "AAC|LC|48000|2.0|";  // no rate to show
 
 Bytes Padding(size_t n, uint8_t value = 0xAA) { return Bytes(n, value); }
 

@@ -149,7 +149,7 @@ Bytes FullStream(uint64_t firstPts, uint64_t lastPts) {
 }
 
 const std::vector<std::string> kFullAudio = {
-    "0101 AAC|LC|48000|2.0|144.00", "0102 AC3|Dolby AC-3|48000|2.0|192.00",
+    "0101 AAC|LC|48000|2.0|", "0102 AC3|Dolby AC-3|48000|2.0|192.00",  // one AAC packet: no rate to measure
     "0103 BD|LinearPCM|48.00|48000|16|5.1|3/2|C+L+R+BL+BR+LFE|4608.00|4608000.00",
     "0104 Dolby TrueHD 48.00kHz 24bit 5.1ch", "0105 AC3|Dolby AC-3|48000|2.0|192.00",  // E-AC-3's type, an AC-3 frame
     "0107 MP3|2|II|24000|64.00|Mono"};
@@ -297,6 +297,14 @@ TEST_F(MpegTsTest, PacketsOf192Bytes) {
   EXPECT_DOUBLE_EQ(r.info.duration, 10);
 }
 
+// Stamps are unwrapped against the first: a capture passing the 33-bit wrap
+// keeps its length; a jump back by less than half the range is no wrap.
+TEST_F(MpegTsTest, StampsPastTheWrapAreUnwrapped) {
+  const uint64_t wrap = uint64_t{1} << 33;
+  EXPECT_DOUBLE_EQ(Analyze(FullStream(wrap - 90000 * 5, 90000 * 5)).info.duration, 10);
+  EXPECT_DOUBLE_EQ(Analyze(FullStream(wrap - 90000 * 5, wrap - 90000)).info.duration, 4);
+}
+
 TEST_F(MpegTsTest, FirstTimeStampZeroGivesNoDuration) {
   EXPECT_DOUBLE_EQ(Analyze(FullStream(0, 90000 * 11)).info.duration, 0);
   EXPECT_DOUBLE_EQ(Analyze(FullStream(90000 * 11, 90000)).info.duration, 0);
@@ -355,7 +363,7 @@ TEST_F(MpegTsTest, SeveralPrograms) {
   EXPECT_EQ(r.video, std::vector<std::string>{kVideoLine});
   std::vector<std::string> audio = {"0102 AC3|Dolby AC-3|48000|2.0|192.00", "0102 AC3|Dolby AC-3|48000|2.0|192.00",
                                     "0104 Dolby TrueHD 48.00kHz 24bit 5.1ch",
-                                    "0101 AAC|LC|48000|2.0|144.00"};
+                                    "0101 AAC|LC|48000|2.0|"};
   EXPECT_EQ(r.audio, audio);
 }
 
@@ -483,28 +491,34 @@ TEST_F(MpegTsTest, FfmpegOutput) {
     std::vector<std::string> video;
     std::vector<std::string> audio;
     const char* extra;
-    // First video time stamp to the greatest of the tail, plus one picture:
-    // the files are 2 s, 1 s and 0.5 s long.
+    // AAC rates are what the stream's PES packets carry over their stamps
+    // (ffprobe's packets: 67.17, 67.62, 50.50 and 50.78 kbit/s), not the
+    // format's maximum (288 kbit/s for 48 kHz mono).
+    // Earliest stamp of any stream to the end of the last frame of any
+    // stream: the files are 2 s, 1 s and 0.5 s of pictures with audio that
+    // starts a little before them or ends a little after (ffprobe: 2.010,
+    // 2.021, 2.021, 2.005, 1.024, 0.525, 0.522 and 1.024 s).
     double duration;
   };
   const char* mpeg2Cif = "0100 M2|MPEG2|MP@ML|352x288|1:1|25.00|||VBR|Progressive";
   const char* avcQvga = "0100 AVC|AVC/H.264|High@1.3|320x240|8|1:1|Progressive|25.00|0||";
+  const char* avc176 = "0100 AVC|AVC/H.264|High@1.1|176x144|8|1:1|Progressive|25.00|0||";
   const Case cases[] = {
       // MPEG-1 audio at 48 kHz goes out as stream type 3.
-      {"ts_mpeg2_mp2.ts", {mpeg2Cif}, {"0101 MP3|1|II|48000|64.00|Mono"}, "188Pct", 2.0},
-      {"ts_h264_aac.ts", {avcQvga}, {"0101 AAC|LC|48000|1.0|288.00"}, "188Pct", 2.0},
-      {"ts_h264_aac.m2ts", {avcQvga}, {"0101 AAC|LC|48000|1.0|288.00"}, "192Pct", 2.0},
-      {"ts_ac3.ts", {mpeg2Cif}, {"0101 AC3|Dolby AC-3|48000|2.0|96.00"}, "188Pct", 2.0},
+      {"ts_mpeg2_mp2.ts", {mpeg2Cif}, {"0101 MP3|1|II|48000|64.00|Mono"}, "188Pct", 2.016},
+      {"ts_h264_aac.ts", {avcQvga}, {"0101 AAC|LC|48000|1.0|67.42"}, "188Pct", 2.025},
+      {"ts_h264_aac.m2ts", {avcQvga}, {"0101 AAC|LC|48000|1.0|67.42"}, "192Pct", 2.025},
+      {"ts_ac3.ts", {mpeg2Cif}, {"0101 AC3|Dolby AC-3|48000|2.0|96.00"}, "188Pct", 2.016},
       {"ts_programs.ts",
        {avcQvga, "0102 M2|MPEG2|MP@ML|352x288|1:1|25.00|||VBR|Progressive"},
-       {"0101 AAC|LC|48000|1.0|288.00", "0103 MP3|2|II|24000|64.00|Mono"}, "188Pct", 1.0},
+       {"0101 AAC|LC|48000|1.0|67.97", "0103 MP3|2|II|24000|64.00|Mono"}, "188Pct", 1.021},
       {"ts_dts_truehd.ts",
        {"0100 M2|MPEG2|MP@ML|176x144|1:1|25.00|||VBR|Progressive"},
        // ffprobe: dts and eac3 48000 Hz stereo (it leaves the TrueHD stream unknown).
        {"0101 DTS|48000|2.0|768.00", "0102 Dolby TrueHD 48.00kHz 24bit 2.0ch",
         "0103 AC3|Dolby Digital Plus|48000|2.0|96.00"},
        "188Pct",
-       0.52},
+       0.525},
       // ffprobe: eac3 48000 Hz 6 channels 192 kb/s; eac3 48000 Hz and ac3 44100 Hz stereo 96 kb/s;
       // truehd unknown to it, MediaInfo: MLP FBA 48000 Hz 6 channels.
       {"ts_eac3.ts", {}, {"0100 AC3|Dolby Digital Plus|48000|5.1|192.00"}, "188Pct", 0.512},
@@ -512,7 +526,7 @@ TEST_F(MpegTsTest, FfmpegOutput) {
        {},
        {"0100 AC3|Dolby Digital Plus|48000|2.0|96.00", "0101 AC3|Dolby AC-3|44100|2.0|96.00"},
        "188Pct",
-       0.508},
+       0.522},
       {"ts_truehd.ts", {}, {"0100 Dolby TrueHD 48.00kHz 24bit 5.1ch"}, "188Pct", 0.498},
       {"bd_lpcm.m2ts",
        {"1011 M2|MPEG2|MP@ML|176x144|1:1|25.00|||VBR|Progressive"},
@@ -520,9 +534,18 @@ TEST_F(MpegTsTest, FfmpegOutput) {
       // AAC as private data (06), the way ffmpeg's own 192-byte mode writes it.
       {"m2ts_h264_aac.m2ts",
        {"1011 AVC|AVC/H.264|High@1.1|176x144|8|1:1|Progressive|25.00|0||"},
-       {"1100 AAC|LC|48000|1.0|288.00"}, "192Pct", 1.0},
+       {"1100 AAC|LC|48000|1.0|67.97"}, "192Pct", 1.021},
       // No video: the audio stamps, the last packet's share of a full one added.
       {"ts_mp2_only.ts", {}, {"0100 MP3|1|II|48000|64.00|Mono"}, "188Pct", 1.008},
+      // Files as they reach people (ffprobe: 2.021, 0.741 and 1.490 s; MediaInfo: 1.920, 0.640 and 1.440 s).
+      // The stamps pass the 33-bit wrap a second in.
+      {"ts_wrap.ts", {avc176}, {"0101 AAC|LC|48000|1.0|50.46"}, "188Pct", 2.027},
+      // An HLS segment cut at a fixed time: audio from 2.099 s, pictures from 2.280 s, the first ones
+      // shown before the key frame; all of it counts.
+      {"ts_hls_segment.ts", {avc176}, {"0101 AAC|LC|48000|1.0|50.87"}, "188Pct", 0.741},
+      // Cut in the middle of a packet: the last, incomplete PES packets count for what they hold.
+      {"ts_cut.ts", {"0100 M2|MPEG2|MP@ML|176x144|1:1|25.00|||VBR|Progressive"}, {"0101 MP3|1|II|48000|128.00|Mono"},
+       "188Pct", 1.490},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);

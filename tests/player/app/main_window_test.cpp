@@ -29,6 +29,7 @@
 #include <memory>
 
 #include "ini_file.h"
+#include "language.h"
 #include "settings.h"
 #include "playlist/own_format.h"
 #include "open_location.h"
@@ -703,9 +704,9 @@ TEST(UrlHistoryTest, FiveItemsAlwaysOldestFirst) {
 }
 
 TEST(OpenDialogTest, ShowsTheDesignedFilterNamesAndListsFilesWithoutADot) {
-  QFileDialog dialog(nullptr, texts::kOpenDialogTitle);
+  QFileDialog dialog(nullptr, texts::kOpenDialogTitle());
   dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
-  dialog.setNameFilter(texts::kOpenDialogFilter);
+  dialog.setNameFilter(texts::kOpenDialogFilter());
   auto* types = dialog.findChild<QComboBox*>("fileTypeCombo");
   ASSERT_NE(types, nullptr);
   ASSERT_EQ(types->count(), 2);
@@ -790,10 +791,15 @@ void ExpectUniqueMnemonics(const QList<QAction*>& actions, const QString& where)
 }
 
 TEST_F(MainWindowTest, EveryMenuHasUniqueMnemonics) {
-  TVRTQ_MAIN* w = Start();
-  ExpectUniqueMnemonics(w->menuBar()->actions(), QStringLiteral("main"));
-  ExpectUniqueMnemonics(w->playList()->menuBar()->actions(), QStringLiteral("playlist"));
-  w->close();
+  for (const char* language : {"ja", "en"}) {
+    InstallTranslations(language, QStringLiteral(VORTAQ_BIN_DIR));
+    TVRTQ_MAIN* w = Start();
+    ExpectUniqueMnemonics(w->menuBar()->actions(), QStringLiteral("main ") + language);
+    ExpectUniqueMnemonics(w->playList()->menuBar()->actions(), QStringLiteral("playlist ") + language);
+    w->close();
+    window_.reset();
+  }
+  RemoveTranslations();
 }
 
 TEST_F(MainWindowTest, MuteShowsInTheVolumeLabelAndCtrlArrowsKeepTheirPressModifiers) {
@@ -889,6 +895,52 @@ TEST_F(MainWindowTest, SeekingPastTheEndWhilePausedThenPlayingGoesOn) {
   const double end = player->CurrentPosition();
   EXPECT_TRUE(test::WaitFor([&] { return std::abs(player->CurrentPosition() - end) > 0.05; }, 4000));
   w->close();
+}
+
+TEST_F(MainWindowTest, TheFaceIsEnglishOrTheDesignsJapanese) {
+  struct Case {
+    const char* language;
+    QString file, open, size, title;
+  } cases[] = {{"en", "&File", "&Open...", "1/4 of the screen", "Vortaq6.4 121014"},
+               {"ja", "ファイル(&F)", "開く(&O)", "画面1/4", "Vortaq6.4 121014"}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(InstallTranslations(c.language, QStringLiteral(VORTAQ_BIN_DIR)), c.language == QString("en"));
+    TVRTQ_MAIN* w = Start();
+    EXPECT_EQ(w->menuBar()->actions().first()->text(), c.file) << c.language;
+    EXPECT_EQ(Find<QAction>("S_FileOpen")->text(), c.open) << c.language;
+    EXPECT_EQ(Find<QComboBox>("CB_MovieSize")->itemText(5), c.size) << c.language;
+    EXPECT_EQ(w->windowTitle(), c.title);
+    w->close();
+    window_.reset();
+  }
+  RemoveTranslations();
+}
+
+TEST(LanguageTest, TheSettingElseTheLocaleAsGettextReadsIt) {
+  struct Case {
+    const char *setting, *language, *lcAll, *lcMessages, *lang, *expected;
+  } cases[] = {
+      {"", "", "", "", "ja_JP.UTF-8", "ja"},
+      {"", "", "", "", "C.UTF-8", "en"},
+      {"", "", "", "", "", "en"},
+      {"", "", "", "ja_JP.UTF-8", "en_US.UTF-8", "ja"},
+      {"", "", "de_DE.UTF-8", "ja_JP.UTF-8", "", "en"},
+      {"", "ja:en", "", "", "en_GB.UTF-8", "ja"},
+      {"", "ja", "", "", "C", "en"},  // LANGUAGE counts only with a locale
+      {"en", "", "", "", "ja_JP.UTF-8", "en"},
+      {"JA", "", "", "", "C.UTF-8", "ja"},
+      {"fr", "", "", "", "ja_JP.UTF-8", "ja"},  // no such face: the locale decides
+  };
+  const char* names[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
+  QByteArray saved[4];
+  for (int i = 0; i < 4; ++i) saved[i] = qgetenv(names[i]);
+  for (const Case& c : cases) {
+    const char* values[] = {c.language, c.lcAll, c.lcMessages, c.lang};
+    for (int i = 0; i < 4; ++i) qputenv(names[i], values[i]);
+    EXPECT_EQ(UiLanguage(QString::fromLatin1(c.setting)), QString::fromLatin1(c.expected))
+        << c.setting << "|" << c.language << "|" << c.lcAll << "|" << c.lcMessages << "|" << c.lang;
+  }
+  for (int i = 0; i < 4; ++i) qputenv(names[i], saved[i]);
 }
 
 }  // namespace

@@ -205,9 +205,9 @@ TEST_F(TagPluginTest, ReadsTheValuesTheTypeCalls) {
 
 TEST(TagPluginBindTest, RefusesMissingAndOldLibraries) {
   Mp3Infp tags;
-  EXPECT_EQ(tags.Bind({"/nonexistent/libvrtqtags.so"}), QString::fromUtf16(texts::kTagsMissing));
+  EXPECT_EQ(tags.Bind({"/nonexistent/libvrtqtags.so"}), texts::kTagsMissing());
   EXPECT_FALSE(tags.bound());
-  EXPECT_EQ(tags.Bind({VORTAQ_FAKES "libfake_mp3infp.so", VORTAQ_TAGS_LIB}), QString::fromUtf16(texts::kTagsTooOld));
+  EXPECT_EQ(tags.Bind({VORTAQ_FAKES "libfake_mp3infp.so", VORTAQ_TAGS_LIB}), texts::kTagsTooOld());
   EXPECT_FALSE(tags.bound());
   EXPECT_EQ(tags.ReadValues(test::Fixture("tone.mp3")), TagValues{});
   EXPECT_EQ(TagPluginCandidates("/opt/v/").first(), "/opt/v/libvrtqtags.so");
@@ -282,7 +282,7 @@ TEST(NowPlayingSessionTest, StartOnLinuxShowsTheDesignedMessages) {
   NowPlayingSession msn(std::make_unique<NoMessengers>());
   const QList<DesktopMessage> missing = msn.Start(false, true, false, {"/nonexistent/libvrtqtags.so"});
   ASSERT_EQ(missing.size(), 1);
-  EXPECT_EQ(missing[0], (DesktopMessage{QString::fromUtf16(texts::kTagsMissing), QString::fromUtf16(texts::kTagsCaption)}));
+  EXPECT_EQ(missing[0], (DesktopMessage{texts::kTagsMissing(), texts::kTagsCaption()}));
   msn.Opened("/tmp/x.mp3");  // no plug-in: nothing read, nothing sent
   msn.Shutdown();
 }
