@@ -22,12 +22,13 @@ using probex_cli::JsonValue;
 using probex_cli::ParseJson;
 
 TEST(JsonWriter, EveryStringComesBackAsValidJson) {
+  static const char kControls[] = "nul\0tab\tbell\x07 del\x7F";
   const struct {
     std::string in, out;
   } cases[] = {
       {"plain", "plain"},
       {"quote \" backslash \\ slash /", "quote \" backslash \\ slash /"},
-      {std::string("nul\0tab\tbell\x07 del\x7F", 21), std::string("nul\0tab\tbell\x07 del\x7F", 21)},
+      {std::string(kControls, sizeof kControls - 1), std::string(kControls, sizeof kControls - 1)},
       {"\xE6\x97\xA5\xE6\x9C\xAC", "\xE6\x97\xA5\xE6\x9C\xAC"},               // 日本, UTF-8
       {"\x93\xfa\x96\x7b", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\x7B"},       // Shift_JIS bytes
       {"\xC0\x80 \xED\xA0\x80 \xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD "
