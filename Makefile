@@ -10,7 +10,7 @@ FUZZ_SECONDS ?= 60
 FUZZ_SMOKE_SECONDS ?= 30
 
 # Library, command and tests.
-PACKAGES = build-essential cmake ninja-build pkg-config libgtest-dev python3 binutils locales
+PACKAGES = build-essential cmake ninja-build pkg-config libgtest-dev python3 python3-pytest binutils locales
 # The sanitizer build and the fuzzers: clang with its sanitizer and libFuzzer runtimes.
 PACKAGES += clang libclang-rt-14-dev llvm
 # The player: Qt 6 (X11 and Wayland), libmpv, OpenGL, a CJK font, and Xvfb and a

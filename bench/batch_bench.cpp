@@ -4,7 +4,11 @@
 // come from /proc/self/io around the first pass, so they count the template
 // files as well as the media.
 //
-//   batch_bench [passes] DIR...     (default: the fixtures and samples)
+//   batch_bench [--one|--json] [passes] DIR...   (default: the fixtures and samples)
+//
+// --one adds the one-line summary (ConvertOneLen + ConvertOne) as
+// `probex --one` does; --json runs GetFileInfoJson instead, with its streams,
+// as `probex --json` and `--fields` do.
 //
 // Compare with MediaInfo's own one-process batch on the same files:
 //   bench/mediainfo_batch.sh DIR...
@@ -53,12 +57,29 @@ double CpuMilliseconds() {
   return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
-void Analyze(const std::u16string& path) {
+enum class Mode { kRecord, kOne, kJson };
+
+void Analyze(const std::u16string& path, Mode mode) {
   static MediaInfo info;
+  static std::vector<char> text(64 * 1024);
   std::memset(&info, 0, sizeof info);
   std::copy_n(path.c_str(), std::min<size_t>(path.size(), PROBEX_PATH_UNITS - 1), info.path);
+  if (mode == Mode::kJson) {
+    int32_t needed = GetFileInfoJson(&info, text.data(), static_cast<int32_t>(text.size()));
+    if (needed > static_cast<int32_t>(text.size())) {
+      text.resize(static_cast<size_t>(needed));
+      GetFileInfoJson(&info, text.data(), needed);
+    }
+    return;
+  }
   GetFileFormat(&info);
   GetFileInfo(&info);
+  if (mode == Mode::kOne) {
+    size_t needed = static_cast<size_t>(std::max(ConvertOneLen(&info), 1));
+    if (needed > text.size()) text.resize(needed);
+    text[0] = '\0';
+    ConvertOne(&info, text.data());
+  }
 }
 
 }  // namespace
@@ -66,9 +87,12 @@ void Analyze(const std::u16string& path) {
 int main(int argc, char** argv) {
   int passes = 20;
   int first = 1;
-  if (argc > 1 && std::atoi(argv[1]) > 0) {
-    passes = std::atoi(argv[1]);
-    first = 2;
+  Mode mode = Mode::kRecord;
+  if (argc > first && std::strcmp(argv[first], "--one") == 0) mode = Mode::kOne, ++first;
+  else if (argc > first && std::strcmp(argv[first], "--json") == 0) mode = Mode::kJson, ++first;
+  if (argc > first && std::atoi(argv[first]) > 0) {
+    passes = std::atoi(argv[first]);
+    ++first;
   }
   std::vector<std::string> roots;
   for (int i = first; i < argc; ++i) roots.push_back(argv[i]);
@@ -93,7 +117,7 @@ int main(int argc, char** argv) {
   SetPath(fs::path(data).u16string().c_str());
 
   ProcIo before = ReadProcIo();
-  for (const auto& file : files) Analyze(file);
+  for (const auto& file : files) Analyze(file, mode);
   ProcIo after = ReadProcIo();
 
   // Processor time as well as wall time: on a shared machine the wall clock
@@ -101,7 +125,7 @@ int main(int argc, char** argv) {
   auto start = std::chrono::steady_clock::now();
   double cpuStart = CpuMilliseconds();
   for (int p = 0; p < passes; ++p)
-    for (const auto& file : files) Analyze(file);
+    for (const auto& file : files) Analyze(file, mode);
   double cpu = CpuMilliseconds() - cpuStart;
   double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 

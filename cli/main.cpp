@@ -14,15 +14,19 @@
 #include <thread>
 #include <vector>
 
+#include "fields.h"
+#include "json_value.h"
 #include "platform.h"
 #include "probex.h"
 #include "sjis.h"
 
 namespace fs = std::filesystem;
 using probex_cli::Cp932ToUtf8;
+using probex_cli::FieldSpec;
 using probex_cli::IsTerminal;
 using probex_cli::PathFromUtf8;
 using probex_cli::PathToUtf8;
+using probex_cli::Separator;
 
 namespace {
 
@@ -31,7 +35,11 @@ constexpr char kUsage[] =
     "Analyses media files, and the files of folders, in the order given.\n"
     "\n"
     "  --one             one line per file: summary, a tab, the path\n"
-    "  --json            one JSON array, one object per file\n"
+    "  --json            one JSON array, one object per file, with its streams\n"
+    "  --fields LIST     chosen fields (comma-separated) of every stream as\n"
+    "                    tab-separated rows under a header; --fields help\n"
+    "                    lists them\n"
+    "  --csv             the rows of --fields as CSV (RFC 4180)\n"
     "  -r, --recursive   descend into subfolders\n"
     "  -j N, --jobs N    analyse N files at once (output stays in order)\n"
     "  --templates DIR   folder of FORMAT.INI and CODECS.INI\n"
@@ -41,10 +49,16 @@ constexpr char kUsage[] =
     "Exit status: 0 when every path was analysed, 1 when a path could not be\n"
     "opened, 2 for a usage error.\n";
 
-enum class Mode { kFull, kOne, kJson };
+enum class Mode { kFull, kOne, kJson, kFields };
+
+// What --csv alone shows.
+constexpr char kDefaultFields[] =
+    "path,index,kind,codec,codecName,width,height,frameRate,sampleRate,channels,bitRate,duration,language,title";
 
 struct Options {
   Mode mode = Mode::kFull;
+  std::vector<const FieldSpec*> fields;
+  Separator separator = Separator::kTab;
   bool recursive = false;
   unsigned jobs = 1;
   std::string templates;
@@ -169,7 +183,32 @@ std::string Report(const MediaInfo& info, bool full) {
   return out;
 }
 
-Result Analyse(const std::string& path, Mode mode) {
+// The library's JSON of one file, also filling the record.
+std::string AnalysisJson(MediaInfo& info) {
+  // Most analyses fit: one pass. A bigger one is analysed again.
+  thread_local std::vector<char> buffer(64 * 1024);
+  int32_t needed = GetFileInfoJson(&info, buffer.data(), static_cast<int32_t>(buffer.size()));
+  if (needed > static_cast<int32_t>(buffer.size())) {
+    buffer.resize(static_cast<size_t>(needed));
+    needed = GetFileInfoJson(&info, buffer.data(), static_cast<int32_t>(buffer.size()));
+  }
+  if (needed <= 0 || needed > static_cast<int32_t>(buffer.size())) return std::string();
+  return std::string(buffer.data(), static_cast<size_t>(needed - 1));
+}
+
+// The library names the file by the path the record holds: empty when the
+// path did not fit it. Show the path as given.
+std::string WithGivenPath(const std::string& json, const std::string& path) {
+  const std::string head = "{\"path\": \"";
+  if (json.compare(0, head.size(), head) != 0) return json;
+  size_t i = head.size();
+  while (i < json.size() && json[i] != '"') i += json[i] == '\\' ? 2 : 1;
+  if (i >= json.size()) return json;
+  return "{\"path\": " + JsonString(probex_cli::ValidUtf8(path)) + json.substr(i + 1);
+}
+
+Result Analyse(const std::string& path, const Options& options) {
+  Mode mode = options.mode;
   Result result;
   result.path = path;
   auto info = std::make_unique<MediaInfo>();
@@ -178,7 +217,11 @@ Result Analyse(const std::string& path, Mode mode) {
   // A path that does not fit the record is left empty: the library then
   // reports it as unopenable instead of analysing a cut path.
   if (wide.size() < PROBEX_PATH_UNITS) std::copy(wide.begin(), wide.end(), info->path);
-  GetFileInfoAuto(info.get());
+  std::string json;
+  if (mode == Mode::kJson || mode == Mode::kFields)
+    json = WithGivenPath(AnalysisJson(*info), path);
+  else
+    GetFileInfoAuto(info.get());
   result.opened = info->formatId != 2;
   switch (mode) {
     case Mode::kFull:
@@ -188,8 +231,14 @@ Result Analyse(const std::string& path, Mode mode) {
       result.text = Report(*info, false) + "\t" + path + "\n";
       break;
     case Mode::kJson:
-      result.text = JsonObject(path, *info);
+      result.text = "  " + (json.empty() ? JsonObject(path, *info) : json);
       break;
+    case Mode::kFields: {
+      probex_cli::JsonValue value;
+      if (!probex_cli::ParseJson(json, value)) probex_cli::ParseJson(JsonObject(path, *info), value);
+      result.text = probex_cli::FileRows(value, options.fields, options.separator);
+      break;
+    }
   }
   return result;
 }
@@ -233,6 +282,25 @@ int ParseArguments(int argc, char** argv, Options& options, bool& done) {
       options.mode = Mode::kOne;
     } else if (arg == "--json") {
       options.mode = Mode::kJson;
+    } else if (arg == "--fields" || arg.rfind("--fields=", 0) == 0) {
+      std::string list;
+      if (arg == "--fields") {
+        if (++i >= argc) return UsageError("--fields needs a list of fields");
+        list = argv[i];
+      } else {
+        list = arg.substr(9);
+      }
+      if (list == "help") {
+        std::fputs(probex_cli::FieldHelp().c_str(), stdout);
+        done = true;
+        return 0;
+      }
+      std::string unknown;
+      if (!probex_cli::ParseFieldList(list, options.fields, unknown))
+        return UsageError("unknown field '" + unknown + "' (probex --fields help lists them)");
+      options.mode = Mode::kFields;
+    } else if (arg == "--csv") {
+      options.separator = Separator::kCsv;
     } else if (arg == "-r" || arg == "--recursive") {
       options.recursive = true;
     } else if (arg == "-j" || arg == "--jobs" || arg.rfind("-j", 0) == 0 || arg.rfind("--jobs=", 0) == 0) {
@@ -258,6 +326,12 @@ int ParseArguments(int argc, char** argv, Options& options, bool& done) {
       return UsageError("unknown option " + arg);
     }
   }
+  if (options.separator == Separator::kCsv && options.mode != Mode::kFields) {
+    if (options.mode != Mode::kFull) return UsageError("--csv goes with --fields only");
+    std::string unknown;
+    probex_cli::ParseFieldList(kDefaultFields, options.fields, unknown);
+    options.mode = Mode::kFields;
+  }
   if (options.paths.empty()) return UsageError("no path given");
   return 0;
 }
@@ -271,10 +345,10 @@ class Progress {
  public:
   static constexpr size_t kLongBatch = 100;
 
-  Progress(size_t total, bool json)
+  Progress(size_t total, bool forPrograms)
       : total_(total), start_(std::chrono::steady_clock::now()),
-        // A JSON array piped elsewhere is for programs: leave the terminal quiet.
-        enabled_(total >= kLongBatch && IsTerminal(stderr) && !(json && !IsTerminal(stdout))),
+        // JSON or rows piped elsewhere are for programs: leave the terminal quiet.
+        enabled_(total >= kLongBatch && IsTerminal(stderr) && !(forPrograms && !IsTerminal(stdout))),
         sharesTerminal_(IsTerminal(stdout)) {}
 
   // Before a result goes to stdout: a progress line on the same terminal
@@ -350,7 +424,7 @@ int probex_cli::RunCommand(int argc, char** argv) {
   std::atomic<size_t> next{0};
   auto work = [&] {
     for (size_t i; (i = next.fetch_add(1)) < files.size();) {
-      Result r = Analyse(files[i], options.mode);
+      Result r = Analyse(files[i], options);
       std::lock_guard<std::mutex> lock(mutex);
       results[i] = std::move(r);
       ready[i] = 1;
@@ -361,8 +435,9 @@ int probex_cli::RunCommand(int argc, char** argv) {
   std::vector<std::thread> pool;
   for (unsigned t = 0; t < threads; ++t) pool.emplace_back(work);
 
-  Progress progress(files.size(), options.mode == Mode::kJson);
+  Progress progress(files.size(), options.mode == Mode::kJson || options.mode == Mode::kFields);
   if (options.mode == Mode::kJson) std::fputs("[\n", stdout);
+  if (options.mode == Mode::kFields) std::fputs(probex_cli::HeaderRow(options.fields, options.separator).c_str(), stdout);
   for (size_t i = 0; i < files.size(); ++i) {
     Result r;
     {

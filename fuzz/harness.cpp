@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "dispatch.h"
+#include "json_value.h"
 #include "registry.h"
 #include "probex.h"
 #include "templates.h"
@@ -72,6 +73,29 @@ std::string CheckAnalysed(const MediaInfo& info) {
   return fault;
 }
 
+// The JSON export: a length query, then the text into a buffer of exactly
+// that length; it must be one valid JSON object whose record part agrees
+// with the record the same analysis fills.
+std::string CheckJson(const std::string& path) {
+  std::unique_ptr<MediaInfo> info = NewRecord(path);
+  int32_t length = GetFileInfoJson(info.get(), nullptr, 0);
+  if (length < 2) return "GetFileInfoJson: length below 2";
+  Buffer buffer(static_cast<size_t>(length));
+  int32_t again = GetFileInfoJson(info.get(), buffer.Data(), length);
+  if (!buffer.GuardsIntact()) return "GetFileInfoJson: wrote outside its announced length";
+  if (again != length) return "GetFileInfoJson: the second analysis announced another length";
+  if (std::strlen(buffer.Data()) + 1 != static_cast<size_t>(length))
+    return "GetFileInfoJson: written length differs from the announced one";
+  probex_cli::JsonValue json;
+  if (!probex_cli::ParseJson(buffer.Data(), json) || json.type != probex_cli::JsonValue::Type::kObject)
+    return "GetFileInfoJson: not a valid JSON object";
+  const probex_cli::JsonValue* streams = json.Find("streams");
+  if (!streams || streams->type != probex_cli::JsonValue::Type::kArray) return "GetFileInfoJson: no streams array";
+  const probex_cli::JsonValue* formatId = json.Find("formatId");
+  if (!formatId || formatId->text != std::to_string(info->formatId)) return "GetFileInfoJson: formatId differs";
+  return CheckRecord(*info);
+}
+
 }  // namespace
 
 std::unique_ptr<MediaInfo> NewRecord(const std::string& path) {
@@ -132,7 +156,7 @@ std::string CheckFile(const std::string& path, int32_t formatId) {
   GetFileInfo(info.get());
   if (std::string fault = CheckAnalysed(*info); !fault.empty())
     return "detected as " + std::to_string(detected) + ": " + fault;
-  return "";
+  return CheckJson(path);
 }
 
 namespace {

@@ -39,7 +39,8 @@ class ScratchFile {
 };
 
 // Analyses path under formatId, then again from detection on a fresh record,
-// and writes both reports each time. Returns the first broken invariant, or
+// and writes both reports each time; then the JSON export, which must write
+// exactly its announced length of valid JSON. Returns the first broken invariant, or
 // an empty text.
 std::string CheckFile(const std::string& path, int32_t formatId);
 

@@ -1,7 +1,7 @@
 #!/bin/sh
-# The shared library exports exactly the ten entry points.
+# The shared library exports exactly the ten entry points and the JSON extension.
 set -eu
-expected="ConvertFull ConvertFullLen ConvertOne ConvertOneLen GetDllVersion GetFileFormat GetFileInfo GetFileInfoAuto SetPath Unicode"
+expected="ConvertFull ConvertFullLen ConvertOne ConvertOneLen GetDllVersion GetFileFormat GetFileInfo GetFileInfoAuto GetFileInfoJson SetPath Unicode"
 actual=$(nm -D --defined-only "$1" | awk '$2 ~ /^[TDBRVWi]$/ {print $3}' | grep -v '^_init$\|^_fini$\|^_edata$\|^_end$\|^__bss_start$' | sort | tr '\n' ' ' | sed 's/ $//')
 if [ "$actual" != "$expected" ]; then
   echo "exported: $actual"

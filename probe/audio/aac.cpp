@@ -8,6 +8,7 @@
 #include "../core/media_info.h"
 #include "../core/messages.h"
 #include "../core/templates.h"
+#include "../core/stream_description.h"
 #include "../core/text.h"
 
 namespace probex {
@@ -263,15 +264,6 @@ bool ParseAdtsHeader(AacInfo& info, FileReader& reader) {
   return true;
 }
 
-bool ParseAdifHeaderBytes(const uint8_t* bytes, size_t length, AacInfo& info) {
-  if (!bytes || length < 4 || !EqualNoCase(bytes, "ADIF", 4)) {
-    CopyText(info.framing, sizeof info.framing, "ADIF");
-    CopyText(info.error, sizeof info.error, msg::kAacRawOrUnsupported);
-    return false;
-  }
-  return ParseAdif(bytes, length, info);
-}
-
 bool ParseAdifHeader(AacInfo& info, FileReader& reader) {
   uint64_t start = reader.Tell();
   uint8_t block[kAdifBytes] = {};
@@ -378,6 +370,14 @@ void InferAacFromTrack(AacInfo& info, double trackRate, uint32_t trackChannels) 
 }
 
 void DescribeAac(char* out, size_t size, const AacInfo& info) {
+  if (StreamDescription* s = TargetStream()) {
+    s->codec = "aac";
+    // "LC(SBR+PS)": the object type, then what it carries.
+    s->profile = info.hasPs ? "HE-AACv2" : info.hasSbr ? "HE-AAC" : std::string(info.profile).substr(0, std::string(info.profile).find('('));
+    SetPositive(s->sampleRate, info.sampleRate);
+    if (info.channels < 65535.0) SetChannels(*s, info.channels);
+    SetPositive(s->bitRate, info.bitrate);
+  }
   if (size == 0) return;
   bool walked = std::strcmp(info.framing, "ADTS") == 0 && info.walkFrames;
   Description d("AAC", walked ? "AUDIO2" : "AUDIO1");

@@ -45,10 +45,9 @@ bool ParseAdtsHeader(AacInfo& info, FileReader& reader);
 // Reader at "ADIF". false with error (bit rate 0).
 bool ParseAdifHeader(AacInfo& info, FileReader& reader);
 
-// The same on bytes in memory: one ADTS header (at least 7 bytes) or an ADIF
-// header; no frame walk, no duration.
+// The same on bytes in memory: one ADTS header (at least 7 bytes); no frame
+// walk, no duration.
 bool ParseAdtsHeaderBytes(const uint8_t* bytes, size_t length, AacInfo& info);
-bool ParseAdifHeaderBytes(const uint8_t* bytes, size_t length, AacInfo& info);
 // First offset from start of an ADTS sync (FFF, layer 0) with 7 bytes
 // following; -1 when there is none.
 int64_t FindAdtsSync(const uint8_t* buffer, size_t length, size_t start);

@@ -8,6 +8,7 @@
 #include "../core/media_info.h"
 #include "../core/messages.h"
 #include "../core/templates.h"
+#include "../core/stream_description.h"
 #include "../core/text.h"
 
 namespace probex {
@@ -225,6 +226,12 @@ bool ParseAc3SyncInfo(Ac3Info& info, const uint8_t* bytes, size_t length) {
 }
 
 void DescribeAc3(char* out, size_t size, const Ac3Info& info) {
+  if (StreamDescription* s = TargetStream()) {
+    s->codec = info.isEac3 ? "eac3" : "ac3";
+    SetPositive(s->sampleRate, info.sampleRate);
+    SetChannels(*s, info.channels);
+    SetPositive(s->bitRate, info.bitrate);
+  }
   if (size == 0) return;
   Description d("AC3", "AUDIO");
   d.SetText("#codec#", info.codec);

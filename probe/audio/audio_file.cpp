@@ -4,6 +4,7 @@
 #include "../core/media_info.h"
 #include "../core/messages.h"
 #include "../core/templates.h"
+#include "../core/stream_description.h"
 #include "../core/text.h"
 #include "tags.h"
 
@@ -14,16 +15,23 @@ double SafeDivide(double a, double b) { return b > 0 ? a / b : 0.0; }
 uint64_t SubtractOrZero(uint64_t a, uint64_t b) { return a > b ? a - b : 0; }
 
 void SetSampleRate(Description& d, uint32_t rate) {
+  if (StreamDescription* s = TargetStream(); s && !s->sampleRate) SetPositive(s->sampleRate, rate);
   d.Set("#sampleratek#", "%.2f", rate * 0.001);
   d.Set("#samplerate#", "%u", rate);
 }
 
 void SetBitrate(Description& d, double bitrate) {
+  if (StreamDescription* s = TargetStream(); s && !s->bitRate) SetPositive(s->bitRate, bitrate);
   d.Set("#bitratek#", "%.2f", bitrate * 0.001);
   d.Set("#bitrate#", "%.2f", bitrate);
 }
 
 void SetCommonAudio(Description& d, double sampleRate, double bitRate, int channels) {
+  if (StreamDescription* s = TargetStream()) {
+    if (!s->sampleRate) SetPositive(s->sampleRate, sampleRate);
+    if (!s->bitRate) SetPositive(s->bitRate, bitRate);
+    if (!s->channels) SetChannels(*s, channels);
+  }
   d.Set("#sampleratek#", "%.2f", sampleRate * 0.001);
   d.Set("#samplerate#", "%lld", WholeNumber(sampleRate));
   // Xiph headers leave the rate of a VBR stream out, and a chained Ogg has

@@ -1,5 +1,7 @@
 #include "audio_line.h"
 
+#include "../containers/codec_ids.h"
+#include "stream_description.h"
 #include "templates.h"
 #include "text.h"
 
@@ -8,6 +10,15 @@ namespace probex {
 namespace {
 
 void FillAudioLine(char* out, size_t size, Description& d, const AudioStream& info, bool withCodec) {
+  // The plain line's numbers, where no codec unit gave its own.
+  if (StreamDescription* s = TargetStream()) {
+    if (s->codecName.empty()) s->codecName = info.codec;
+    if (!s->sampleRate) SetPositive(s->sampleRate, info.sampleRate);
+    if (!s->channels) SetChannels(*s, info.channels);
+    if (!s->bitsPerSample && (s->codec.empty() || CodecHasSampleSize(s->codec)))
+      SetPositive(s->bitsPerSample, info.bitDepth);
+    if (!s->bitRate) SetPositive(s->bitRate, info.bitRate);
+  }
   if (withCodec) d.SetText("#codec#", info.codec);
   d.Set("#sampleratek#", "%.2f", info.sampleRate * 0.001);
   d.Set("#samplerate#", "%lld", WholeNumber(info.sampleRate));

@@ -2,13 +2,16 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
+#include "../containers/codec_ids.h"
 #include "../video/hdr_metadata.h"
 #include "audio_file.h"
 #include "bits.h"
 #include "file_reader.h"
 #include "media_info.h"
 #include "messages.h"
+#include "stream_description.h"
 #include "templates.h"
 
 namespace probex {
@@ -170,6 +173,21 @@ void AnalyzeCaf(MediaInfo& info, FileReader& reader) {
   const double audioBytes = caf.dataSize > 4 ? static_cast<double>(caf.dataSize - 4) : 0.0;
   SetCommonAudio(line, d.sampleRate, SafeDivide(audioBytes * 8.0, caf.duration), static_cast<int>(d.channels));
   line.SetKnown("#bitdepth#", "%.0f", caf.alacSeen ? caf.alac.bitDepth : d.bitsPerChannel);
+  if (StreamDescription* s = TargetStream()) {
+    if (std::memcmp(d.formatId, "lpcm", 4) == 0) {
+      // Flags: bit 0 float, bit 1 little-endian.
+      bool isFloat = d.formatFlags & 1, little = d.formatFlags & 2;
+      unsigned bits = d.bitsPerChannel;
+      if (bits == 8 && !isFloat) s->codec = "pcm_s8";
+      else if ((bits == 16 || bits == 24 || bits == 32) && !isFloat)
+        s->codec = "pcm_s" + std::to_string(bits) + (little ? "le" : "be");
+      else if ((bits == 32 || bits == 64) && isFloat)
+        s->codec = "pcm_f" + std::to_string(bits) + (little ? "le" : "be");
+    } else {
+      s->codec = Mp4SampleEntryCodecId(d.formatId);
+    }
+    SetPositive(s->bitsPerSample, caf.alacSeen ? caf.alac.bitDepth : d.bitsPerChannel);
+  }
   AddAudioText(info, line.Text());
 }
 

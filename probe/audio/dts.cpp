@@ -8,6 +8,7 @@
 #include "../core/media_info.h"
 #include "../core/messages.h"
 #include "../core/templates.h"
+#include "../core/stream_description.h"
 #include "../core/text.h"
 
 namespace probex {
@@ -204,6 +205,13 @@ bool ParseDtsHeader(DtsInfo& info, const uint8_t* bytes, size_t length) {
 }
 
 void DescribeDts(char* out, size_t size, const DtsInfo& info) {
+  if (StreamDescription* s = TargetStream()) {
+    s->codec = "dts";
+    SetPositive(s->sampleRate, info.sampleRate);
+    SetChannels(*s, info.channels);
+    SetPositive(s->bitRate, info.bitrate);
+    if (info.isExtendedSurround) s->profile = "DTS-ES";
+  }
   if (size == 0) return;
   Description d("DTS", info.rateText[0] ? "AUDIO2" : "AUDIO1");
   d.SetText("#version#", info.isExtendedSurround ? "DTS-ES" : "DTS");

@@ -3,6 +3,7 @@
 #include "../video/hdr_metadata.h"
 #include "../video/nal_bits.h"
 #include "bits.h"
+#include "stream_description.h"
 
 namespace probex {
 
@@ -102,6 +103,15 @@ const char* DtsHdName(const DtsHdInfo& info) {
 }
 
 std::string DtsHdText(const DtsHdInfo& info) {
+  if (StreamDescription* s = TargetStream()) {
+    s->codec = "dts";
+    s->profile = DtsHdName(info);
+    if (info.assetKnown) {
+      SetPositive(s->sampleRate, info.sampleRate);
+      SetPositive(s->channels, info.channels);
+      SetPositive(s->bitsPerSample, info.bitDepth);
+    }
+  }
   std::string text = DtsHdName(info);
   if (info.assetKnown) {
     text += LineF(" %.2fkHz %ubit %uch", info.sampleRate / 1000.0, info.bitDepth, info.channels);

@@ -1,13 +1,17 @@
 #include "flac.h"
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <new>
 
 #include "../core/bits.h"
+#include "../core/byte_span.h"
 #include "../core/file_reader.h"
 #include "../core/media_info.h"
 #include "../core/messages.h"
 #include "../core/templates.h"
+#include "../core/stream_description.h"
 #include "../core/text.h"
 #include "audio_file.h"
 
@@ -26,6 +30,26 @@ bool ReadBlock(FileReader& reader, uint64_t length, std::unique_ptr<uint8_t[]>& 
   if (!block) return false;
   got = reader.Read(block.get(), static_cast<size_t>(length), false);
   return true;
+}
+
+// Picture type, MIME type, description, then width and height: the head of
+// the block is enough.
+void ReadPictureHead(FileReader& reader, uint64_t present, FlacInfo& info) {
+  uint8_t head[512] = {};
+  size_t got = reader.Read(head, static_cast<size_t>(std::min<uint64_t>(present, sizeof head)), false);
+  ByteSpan b(head, got);
+  uint64_t mimeLength = b.U32BE(4);
+  if (mimeLength < sizeof info.pictureMime && 8 + mimeLength <= got) {
+    std::memcpy(info.pictureMime, head + 8, static_cast<size_t>(mimeLength));
+    info.pictureMime[mimeLength] = '\0';
+  }
+  uint64_t at = 8 + mimeLength;
+  uint64_t descriptionLength = at + 4 <= got ? b.U32BE(static_cast<size_t>(at)) : 0;
+  at += 4 + descriptionLength;
+  if (at + 8 <= got) {
+    info.pictureWidth = b.U32BE(static_cast<size_t>(at));
+    info.pictureHeight = b.U32BE(static_cast<size_t>(at + 4));
+  }
 }
 
 }  // namespace
@@ -75,7 +99,9 @@ bool ParseFlacMetadata(FlacInfo& info, FileReader& reader) {
         ScanVorbisComment(block.get(), got, info.tags);
         break;
       case kCueSheet: ++info.cueSheetCount; break;
-      case kPicture: ++info.pictureCount; break;
+      case kPicture:
+        if (info.pictureCount++ == 0) ReadPictureHead(reader, present, info);
+        break;
       case kPadding:
       case kApplication:
       case kSeekTable: break;
@@ -95,6 +121,13 @@ bool ParseFlacMetadata(FlacInfo& info, FileReader& reader) {
 }
 
 void DescribeFlac(char* out, size_t size, const FlacInfo& info) {
+  if (StreamDescription* s = TargetStream()) {
+    s->codec = "flac";
+    SetPositive(s->sampleRate, info.sampleRate);
+    SetChannels(*s, info.channels);
+    SetPositive(s->bitsPerSample, info.bitsPerSample);
+    SetPositive(s->bitRate, info.bitrate);
+  }
   Description d("FLAC", "AUDIO");
   SetSampleRate(d, info.sampleRate);
   d.Set("#bitdepth#", "%u", info.bitsPerSample);
@@ -117,6 +150,18 @@ void AnalyzeFlac(MediaInfo& info, FileReader& reader) {
   char line[PROBEX_TEXT_BYTES];
   DescribeFlac(line, sizeof line, flac);
   AddAudioText(info, line);
+  // Cover art, after the audio, as the file orders its blocks' meaning.
+  for (uint32_t i = 0; i < flac.pictureCount && i < 16; ++i) {
+    StreamDescription* s = AddStream(StreamKind::kImage);
+    if (!s) break;
+    s->attachedPicture = true;
+    if (i > 0) continue;
+    s->codec = EqualNoCase(flac.pictureMime, "image/png", 10) ? "png"
+               : EqualNoCase(flac.pictureMime, "image/jpeg", 11) || EqualNoCase(flac.pictureMime, "image/jpg", 10) ? "mjpeg"
+                                                                                                            : "";
+    SetPositive(s->width, flac.pictureWidth);
+    SetPositive(s->height, flac.pictureHeight);
+  }
 
   line[0] = '\0';
   if (flac.cueSheetCount) AppendText(line, sizeof line, "CueSheet");

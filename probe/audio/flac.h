@@ -19,6 +19,11 @@ struct FlacInfo {
   uint64_t totalSamples;
   double bitrate;
   uint32_t pictureCount;
+  // The first picture's MIME type ("image/jpeg") and size, for its typed
+  // description; empty and 0 when unknown.
+  char pictureMime[32];
+  uint32_t pictureWidth;
+  uint32_t pictureHeight;
   uint32_t cueSheetCount;
   TagInfo tags;
   double duration;

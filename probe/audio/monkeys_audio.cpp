@@ -3,6 +3,7 @@
 #include "../core/bits.h"
 #include "../core/file_reader.h"
 #include "../core/media_info.h"
+#include "../core/stream_description.h"
 #include "../core/templates.h"
 #include "../core/text.h"
 #include "audio_file.h"
@@ -94,6 +95,10 @@ void AnalyzeMonkeysAudio(MediaInfo& info, FileReader& reader) {
   SetSampleRate(d, ape.sampleRate);
   d.Set("#bitdepth#", "%u", ape.bitsPerSample);
   d.Set("#channel#", "%u", ape.channels);
+  if (StreamDescription* s = TargetStream()) {
+    SetChannels(*s, ape.channels);
+    SetPositive(s->bitsPerSample, ape.bitsPerSample);
+  }
   d.SetText("#comptype#", ape.compressionText);
   SetBitrate(d, ape.bitrate);
   d.Set("#frame#", "%u", ape.totalFrames);

@@ -9,6 +9,7 @@
 #include "../core/media_info.h"
 #include "../core/messages.h"
 #include "../core/templates.h"
+#include "../core/stream_description.h"
 #include "../core/text.h"
 
 namespace probex {
@@ -458,7 +459,18 @@ bool AnalyzeMpegAudioStream(MpegAudioInfo& info, FileReader& reader) {
   return true;
 }
 
+// The typed facts behind the MPEG audio line.
+static void FillMpegAudioStream(const MpegAudioInfo& info, StreamDescription& s) {
+  static const char* const kLayers[] = {"", "mp1", "mp2", "mp3"};
+  if (info.layer >= 1 && info.layer <= 3) s.codec = kLayers[info.layer];
+  SetPositive(s.sampleRate, info.sampleRate);
+  SetChannels(s, std::strcmp(info.channelMode, "Mono") == 0 ? 1.0 : 2.0);
+  SetPositive(s.bitRate, info.bitrate * 1000);
+  if (std::strcmp(info.bitrateMode, "CBR") == 0) s.constantBitRate = true;
+  if (std::strcmp(info.bitrateMode, "VBR") == 0) s.constantBitRate = false;
+}
 void DescribeMpegAudio(char* out, size_t size, const MpegAudioInfo& info) {
+  if (StreamDescription* s = TargetStream()) FillMpegAudioStream(info, *s);
   if (size == 0) return;
   const char* key = info.hasVbri ? "VBRI"
                     : info.hasLame ? "LAME"

@@ -6,6 +6,7 @@
 #include "../core/bits.h"
 #include "../core/file_reader.h"
 #include "../core/media_info.h"
+#include "../core/stream_description.h"
 #include "../core/templates.h"
 #include "../core/text.h"
 #include "audio_file.h"
@@ -44,6 +45,10 @@ void DescribeSv8(MediaInfo& info, FileReader& reader, uint64_t streamSize) {
   d.Set("#version#", "%u", 8u);
   SetSampleRate(d, sv8.sampleRate);
   SetBitrate(d, MusepackSv8BitRate(sv8, SubtractOrZero(streamSize, sv8.headBytes)));
+  if (StreamDescription* s = TargetStream()) {
+    s->codec = "musepack8";
+    SetChannels(*s, sv8.channels);
+  }
   if (sv8.channels == 1)
     d.SetText("#channel#", "Mono");
   else if (sv8.channels == 2)
@@ -96,6 +101,10 @@ void AnalyzeMusePack(MediaInfo& info, FileReader& reader) {
   SetSampleRate(d, mpc.sampleRate);
   SetBitrate(d, mpc.bitrate);
   d.Set("#channel#", "Stereo%s", mpc.stereoText);
+  if (StreamDescription* s = TargetStream()) {
+    s->codec = "musepack7";
+    SetChannels(*s, 2);
+  }
   AddAudioText(info, d.Text());
 }
 

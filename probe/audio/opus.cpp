@@ -4,6 +4,7 @@
 
 #include "../core/bits.h"
 #include "../core/templates.h"
+#include "../core/stream_description.h"
 #include "../core/text.h"
 #include "audio_file.h"
 
@@ -27,6 +28,12 @@ double OpusSeconds(const OpusInfo& info, int64_t granule) {
 }
 
 void FormatOpusText(char* out, size_t size, const OpusInfo& info) {
+  if (StreamDescription* s = TargetStream()) {
+    s->codec = "opus";
+    s->sampleRate = kOpusRate;
+    SetChannels(*s, info.channels);
+    SetPositive(s->bitRate, info.bitRate);
+  }
   Description d("OGG", "OPUS");
   SetCommonAudio(d, kOpusRate, info.bitRate, info.channels);
   CopyText(out, size, d.Text());

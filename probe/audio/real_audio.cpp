@@ -6,6 +6,7 @@
 #include "file_reader.h"
 #include "media_info.h"
 #include "messages.h"
+#include "stream_description.h"
 #include "templates.h"
 #include "text.h"
 
@@ -109,6 +110,21 @@ double RealAudioBitRate(const RealAudioInfo& info) {
 }
 
 void FormatRealAudioText(char* out, size_t size, const RealAudioInfo& info) {
+  if (StreamDescription* s = TargetStream()) {
+    static constexpr struct {
+      const char* key;
+      const char* id;
+    } kCodecs[] = {{"cook", "cook"}, {"sipr", "sipr"},     {"28_8", "ra_288"}, {"lpcJ", "ra_144"},
+                   {"dnet", "ac3"},  {"atrc", "atrac3"}, {"raac", "aac"},    {"racp", "aac"}};
+    for (const auto& row : kCodecs)
+      if (std::strncmp(info.codecKey, row.key, 4) == 0) s->codec = row.id;
+    // Version 3 files have no codec key: 14.4 is all they hold.
+    if (s->codec.empty() && info.version == 3) s->codec = "ra_144";
+    s->codecName = info.codec;
+    SetPositive(s->sampleRate, info.sampleRate);
+    SetPositive(s->channels, info.channels);
+    SetPositive(s->bitRate, info.bitRate);
+  }
   Description d("REAL", "AUDIO");
   d.SetText("#codec#", info.codec);
   d.Set("#sampleratek#", "%.2f", info.sampleRate * 0.001);

@@ -3,6 +3,7 @@
 #include "../core/bits.h"
 #include "../core/file_reader.h"
 #include "../core/media_info.h"
+#include "../core/stream_description.h"
 #include "../core/templates.h"
 #include "../core/text.h"
 #include "audio_file.h"
@@ -59,6 +60,18 @@ void AnalyzeSunAudio(MediaInfo& info, FileReader& reader) {
   SetSampleRate(d, au.sampleRate);
   d.Set("#bitdepth#", "%u", au.bitsPerSample);
   d.Set("#channel#", "%u", au.channels);
+  if (StreamDescription* s = TargetStream()) {
+    static constexpr struct {
+      uint32_t encoding;
+      const char* id;
+    } kEncodings[] = {{1, "pcm_mulaw"}, {2, "pcm_s8"},    {3, "pcm_s16be"}, {4, "pcm_s24be"},
+                      {5, "pcm_s32be"}, {6, "pcm_f32be"}, {7, "pcm_f64be"}, {27, "pcm_alaw"}};
+    for (const auto& row : kEncodings)
+      if (row.encoding == encoding) s->codec = row.id;
+    s->codecName = au.codecName;
+    SetChannels(*s, au.channels);
+    SetPositive(s->bitsPerSample, au.bitsPerSample);
+  }
   SetBitrate(d, au.bitrate);
   AddAudioText(info, d.Text());
 }

@@ -1,5 +1,6 @@
 #include "tags.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -144,6 +145,27 @@ void ScanVorbisComment(const uint8_t* block, size_t length, TagInfo& tags) {
     }
     p += n;
   }
+}
+
+std::string VorbisCommentField(const uint8_t* block, size_t length, const char* name) {
+  if (!block || length < 4) return std::string();
+  size_t nameLength = std::strlen(name);
+  uint64_t p = 4 + uint64_t{ReadU32LE(block, 0)};
+  if (p + 4 > length) return std::string();
+  uint32_t count = ReadU32LE(block, static_cast<size_t>(p));
+  p += 4;
+  for (uint32_t i = 0; i < count && p + 4 <= length; ++i) {
+    uint64_t n = ReadU32LE(block, static_cast<size_t>(p));
+    p += 4;
+    if (n > length - p) n = length - p;
+    const uint8_t* text = block + p;
+    if (n > nameLength && text[nameLength] == '=' && StartsWithNoCase(text, n, name)) {
+      size_t value = static_cast<size_t>(std::min<uint64_t>(n - nameLength - 1, 1024));
+      return std::string(reinterpret_cast<const char*>(text + nameLength + 1), value);
+    }
+    p += n;
+  }
+  return std::string();
 }
 
 }  // namespace probex

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace probex {
 
@@ -45,5 +46,8 @@ void DescribeTags(char* out, size_t size, const TagInfo& tags);
 
 // A Vorbis comment block of length bytes (FLAC block or Ogg packet body).
 void ScanVorbisComment(const uint8_t* block, size_t length, TagInfo& tags);
+// The value of the first comment "name=value" of such a block (name without
+// regard to case), at most 1024 bytes; empty when there is none.
+std::string VorbisCommentField(const uint8_t* block, size_t length, const char* name);
 
 }  // namespace probex

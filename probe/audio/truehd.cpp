@@ -85,6 +85,12 @@ bool FindMlpMajorSync(const uint8_t* data, size_t size, TrueHdInfo& out) {
 }
 
 std::string TrueHdText(const TrueHdInfo& info) {
+  if (StreamDescription* s = TargetStream()) {
+    s->codec = info.trueHd ? "truehd" : "mlp";
+    SetPositive(s->sampleRate, info.sampleRate);
+    SetPositive(s->channels, info.channels);
+    SetPositive(s->bitsPerSample, info.bitDepth);
+  }
   std::string text =
       LineF("%s %.2fkHz %ubit ", info.trueHd ? "Dolby TrueHD" : "MLP", info.sampleRate / 1000.0, info.bitDepth) +
       ChannelText(info.channels, info.lfe);

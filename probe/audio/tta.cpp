@@ -4,6 +4,7 @@
 #include "../core/file_reader.h"
 #include "../core/media_info.h"
 #include "../core/messages.h"
+#include "../core/stream_description.h"
 #include "../core/templates.h"
 #include "../core/text.h"
 #include "audio_file.h"
@@ -72,6 +73,10 @@ void AnalyzeTta(MediaInfo& info, FileReader& reader) {
   SetSampleRate(d, tta.sampleRate);
   d.Set("#bitdepth#", "%u", tta.bitsPerSample);
   d.Set("#channel#", "%u", tta.channels);
+  if (StreamDescription* s = TargetStream()) {
+    SetChannels(*s, tta.channels);
+    SetPositive(s->bitsPerSample, tta.bitsPerSample);
+  }
   SetBitrate(d, tta.bitrate);
   AddAudioText(info, d.Text());
   AddTagText(info, tags);

@@ -4,6 +4,7 @@
 
 #include "../core/bits.h"
 #include "../core/templates.h"
+#include "../core/stream_description.h"
 #include "../core/text.h"
 #include "audio_file.h"
 
@@ -41,6 +42,12 @@ bool ParseVorbisIdHeader(const uint8_t* packet, size_t length, VorbisInfo& info)
 }
 
 void FormatVorbisText(char* out, size_t size, const VorbisInfo& info) {
+  if (StreamDescription* s = TargetStream()) {
+    s->codec = "vorbis";
+    SetPositive(s->sampleRate, info.sampleRate);
+    SetChannels(*s, info.channels);
+    SetPositive(s->bitRate, info.bitRate);
+  }
   Description d("OGG", "VORBIS");
   SetCommonAudio(d, info.sampleRate, info.bitRate, info.channels);
   d.SetText("#bitratemode#", info.bitrateMode);

@@ -6,6 +6,7 @@
 #include "../core/file_reader.h"
 #include "../core/media_info.h"
 #include "../core/messages.h"
+#include "../core/stream_description.h"
 #include "../core/templates.h"
 #include "../core/text.h"
 #include "audio_file.h"
@@ -215,6 +216,10 @@ void AnalyzeWavPack(MediaInfo& info, FileReader& reader) {
   SetSampleRate(d, wv.format.sampleRate);
   d.Set("#bitdepth#", "%u", wv.format.bitsPerSample);
   d.Set("#channel#", "%u", wv.format.channels);
+  if (StreamDescription* s = TargetStream()) {
+    SetChannels(*s, wv.format.channels);
+    SetPositive(s->bitsPerSample, wv.format.bitsPerSample);
+  }
   SetBitrate(d, wv.bitrate);
   AddAudioText(info, d.Text());
   AddTagText(info, tags);

@@ -10,11 +10,13 @@
 #include "../core/file_reader.h"
 #include "../core/media_info.h"
 #include "../core/messages.h"
+#include "../core/stream_description.h"
 #include "../core/templates.h"
 #include "../core/text.h"
 #include "../video/video_line.h"
 #include "probex_formats.h"
 #include "chunk_io.h"
+#include "codec_ids.h"
 
 namespace probex {
 
@@ -259,6 +261,14 @@ void AsfWalk::Results() {
       v.width = s.bitmap.width;
       v.height = s.bitmap.height;
       v.bits = s.bitmap.bitCount;
+      if (StreamDescription* d = TargetStream()) {
+        d->codec = VfwCodecId(s.bitmap.compression);
+        d->codecName = v.codec;
+        SetPositive(d->width, v.width);
+        SetPositive(d->height, v.height);
+        SetPositive(d->frameRate, v.frameRate);
+        SetPositive(d->bitRate, v.bitRate);
+      }
       FormatAsfVideoText(text, sizeof text, v);
       AddVideoText(media_, text);
     } else {
@@ -269,6 +279,14 @@ void AsfWalk::Results() {
       a.bits = s.wave.bitsPerSample;
       a.channels = s.wave.channels;
       a.bitRate = s.wave.avgBytesPerSec * 8.0;
+      if (StreamDescription* d = TargetStream()) {
+        d->codec = WaveFormatCodecId(s.wave.formatTag, s.wave.bitsPerSample);
+        d->codecName = a.codec;
+        SetPositive(d->sampleRate, a.sampleRate);
+        SetChannels(*d, a.channels);
+        if (CodecHasSampleSize(d->codec)) SetPositive(d->bitsPerSample, a.bits);
+        SetPositive(d->bitRate, a.bitRate);
+      }
       FormatAsfAudioText(text, sizeof text, a);
       AddAudioText(media_, text);
     }

@@ -1,5 +1,6 @@
 #include "avi.h"
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -10,12 +11,14 @@
 #include "../core/file_reader.h"
 #include "../core/media_info.h"
 #include "../core/messages.h"
+#include "../core/stream_description.h"
 #include "../core/templates.h"
 #include "../core/text.h"
 #include "../video/hevc.h"
 #include "../video/mpeg4_visual.h"
 #include "../video/video_line.h"
 #include "chunk_io.h"
+#include "codec_ids.h"
 
 namespace probex {
 
@@ -36,6 +39,7 @@ struct AviAudio {
   uint32_t payloadTag;
   char codec[128];
   bool probed;
+  size_t stream;  // index of its typed description
 };
 
 struct RiffChunk {
@@ -71,6 +75,7 @@ class AviWalk {
   FileReader& reader_;
   TagInfo& tags_;
   VideoStream video_{};
+  size_t videoStream_ = SIZE_MAX;  // index of its typed description
   double duration_ = 0.0;
   bool haveDuration_ = false;
   AviAudio audio_[kMaxAudioStreams] = {};
@@ -198,6 +203,13 @@ void AviWalk::HandleVideoHeader(const std::vector<uint8_t>& strh) {
   video_.width = bitmap.width;
   video_.height = bitmap.height;
   video_.bitDepth = bitmap.bitCount;
+  videoStream_ = StreamCount();
+  if (StreamDescription* s = AddStream(StreamKind::kVideo)) {
+    s->codec = VfwCodecId(bitmap.compression);
+    SetFraction(s->frameRateExact, rate, scale);
+    if (scale && rate) s->frameRate = static_cast<double>(rate) / scale;
+    SetPositive(s->duration, StreamDuration(length, rate, scale));
+  }
   video_.frameCount = static_cast<int32_t>(length);
   duration_ = StreamDuration(length, rate, scale);
   haveDuration_ = true;
@@ -212,6 +224,12 @@ void AviWalk::HandleAudioHeader() {
   LookupWaveFormatCodec(stream.codec, sizeof stream.codec, payload_.data(), payload_.size(), stream.format);
   stream.payloadTag = PayloadFormatTag(payload_.data(), payload_.size(), stream.format);
   if (IsProbedFormatTag(stream.payloadTag)) probePending_ = true;
+  stream.stream = StreamCount();
+  StreamDescription* described = AddStream(StreamKind::kAudio);
+  if (described)
+    described->codec = WaveFormatCodecId(static_cast<uint16_t>(stream.payloadTag ? stream.payloadTag : stream.format.formatTag),
+                                         stream.format.bitsPerSample);
+  StreamTarget target(described);
 
   AudioStream audio{};
   CopyText(audio.codec, sizeof audio.codec, stream.codec);
@@ -237,6 +255,7 @@ void AviWalk::HandleAudioChunk(const uint8_t* id) {
       !audio_[index].probed && size >= 1) {
     PeekPayload(reader_, size, payload_, kProbeWindow);
     char text[PROBEX_TEXT_BYTES] = {};
+    StreamTarget target(StreamAt(audio_[index].stream));
     if (ProbeAudioPayload(payload_.data(), payload_.size(), audio_[index].payloadTag, text, sizeof text)) {
       CopyText(media_.audioText[index], sizeof media_.audioText[index], text);
       audio_[index].probed = true;
@@ -289,6 +308,7 @@ void AviWalk::Finish() {
       for (size_t i = 0; i < audioCount_; ++i) video_.bitRate -= audio_[i].format.avgBytesPerSec * 8.0;
   }
   char text[PROBEX_TEXT_BYTES] = {};
+  StreamTarget target(StreamAt(videoStream_));
   if (hasHevc_)
     FormatHevcText(text, sizeof text, hevc_, video_.frameRate, video_.bitRate);
   else

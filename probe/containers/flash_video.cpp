@@ -12,6 +12,7 @@
 #include "../core/file_reader.h"
 #include "../core/media_info.h"
 #include "../core/messages.h"
+#include "../core/stream_description.h"
 #include "../core/templates.h"
 #include "../core/text.h"
 #include "../video/avc.h"
@@ -95,6 +96,12 @@ void DescribeAudioTag(MediaInfo& media, const std::vector<uint8_t>& data, AudioS
       audio.channels = static_cast<uint16_t>(std::lround(aac.channels == 5.1 ? 6 : aac.channels == 7.1 ? 8 : aac.channels));
     }
   }
+  if (StreamDescription* s = TargetStream()) {
+    static const char* const kCodecs[16] = {"pcm", "adpcm_swf", "mp3", "pcm_s16le", "nellymoser", "nellymoser",
+                                            "nellymoser", "pcm_alaw", "pcm_mulaw", "", "aac", "speex", "", "", "mp3", ""};
+    s->codec = kCodecs[format & 15];
+    if (format == 10) s->codecName = "AAC";
+  }
   char text[PROBEX_TEXT_BYTES] = {};
   bool described = false;
   if (format == 2) {
@@ -139,6 +146,14 @@ void DescribeVideoTag(MediaInfo& media, const std::vector<uint8_t>& data, FlvVid
     SorensonPictureSize(data.data() + 1, data.size() - 1, video);
   } else if (codec == 7 && data.size() > 8) {
     AvcProfileLevelText(video.profile, sizeof video.profile, data[6], data[8]);
+  }
+  if (StreamDescription* s = TargetStream()) {
+    static const char* const kCodecs[8] = {"", "", "flv1", "flashsv", "vp6f", "vp6a", "flashsv2", "h264"};
+    s->codec = kCodecs[codec & 7];
+    s->codecName = video.codec;
+    SetPositive(s->width, video.width);
+    SetPositive(s->height, video.height);
+    SetPositive(s->frameRate, video.frameRate);
   }
   char text[PROBEX_TEXT_BYTES] = {};
   FormatFlvVideoText(text, sizeof text, video);

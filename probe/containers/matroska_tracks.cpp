@@ -31,10 +31,12 @@
 #include "../video/video_line.h"
 #include "../video/vp9.h"
 #include "bits.h"
+#include "codec_ids.h"
 #include "file_reader.h"
 #include "matroska.h"
 #include "media_info.h"
 #include "mp4_sample_description.h"
+#include "stream_description.h"
 #include "templates.h"
 #include "text.h"
 
@@ -60,7 +62,31 @@ struct TrackState {
   DolbyVisionConfig dolbyVision;
   bool hasDolbyVision = false;
   std::string hdrSummary;  // for the extra list, after the chapters and subtitles
+  // What the typed description takes from the TrackEntry. Matroska's
+  // defaults: language "eng", default flag set, forced flag clear.
+  std::string language = "eng";
+  bool languageGiven = false;
+  std::string languageBcp47;
+  std::string name;
+  bool flagDefault = true;
+  bool flagForced = false;
 };
+
+// TrackEntry elements that only the typed description reads.
+constexpr uint32_t kLanguageId = 0x22B59C;
+constexpr uint32_t kLanguageBcp47Id = 0x22B59D;
+constexpr uint32_t kNameId = 0x536E;
+constexpr uint32_t kFlagDefaultId = 0x88;
+constexpr uint32_t kFlagForcedId = 0x55AA;
+// Longest title kept; longer ones are cut.
+constexpr uint64_t kMaxTrackText = 1024;
+
+std::string ReadElementText(FileReader& reader, uint64_t inside) {
+  std::string text(static_cast<size_t>(std::min(inside, kMaxTrackText)), '\0');
+  text.resize(reader.Read(text.data(), text.size(), false));
+  text.resize(BoundedLength(text.c_str(), text.size()));
+  return text;
+}
 
 constexpr uint32_t FourCc(const char* t) {
   return static_cast<uint32_t>(static_cast<uint8_t>(t[0])) << 24 | static_cast<uint32_t>(static_cast<uint8_t>(t[1])) << 16 |
@@ -154,6 +180,22 @@ void ReadTrackElements(FileReader& reader, const MatroskaTrack& track, TrackStat
         CopyText(state.codecId, sizeof state.codecId, text);
         break;
       }
+      case kLanguageId:
+        state.language = ReadElementText(reader, inside);
+        state.languageGiven = true;
+        break;
+      case kLanguageBcp47Id:
+        state.languageBcp47 = ReadElementText(reader, inside);
+        break;
+      case kNameId:
+        state.name = ReadElementText(reader, inside);
+        break;
+      case kFlagDefaultId:
+        state.flagDefault = ReadElementUInt(reader, size) != 0;
+        continue;
+      case kFlagForcedId:
+        state.flagForced = ReadElementUInt(reader, size) != 0;
+        continue;
       case kCodecPrivate: {
         size_t n = static_cast<size_t>(std::min(inside, kMaxPrivate));
         state.privateData.assign(n + kPrivatePadding, 0);
@@ -647,6 +689,81 @@ constexpr MatroskaCodecRow kMatroskaCodecs[] = {
     {"A_TRUEHD", DescribeTrueHd, nullptr, false},
 };
 
+// The typed description of one track, begun before its codec unit runs
+// (which fills the codec's facts into it) with what the TrackEntry names.
+StreamDescription* BeginTrackStream(const MatroskaTrack& track, const TrackState& s) {
+  const char* id = s.codecId;
+  size_t n = BoundedLength(id, sizeof s.codecId);
+  StreamKind kind = track.type == 1 || Starts(id, "V_")   ? StreamKind::kVideo
+                    : track.type == 2 || Starts(id, "A_") ? StreamKind::kAudio
+                    : track.type == 17 || Starts(id, "S_") ? StreamKind::kSubtitle
+                                                           : StreamKind::kData;
+  StreamDescription* d = AddStream(kind);
+  if (!d) return nullptr;
+  d->codec = MatroskaCodecId(id, n);
+  // The ISO 639-2 element (which muxers leave out for "eng"), as other tools
+  // show it; the BCP 47 one when it says more than a language (a region, a
+  // script) or names one that has no ISO 639-2 element here.
+  bool bcp47SaysMore = s.languageBcp47.find('-') != std::string::npos;
+  d->language = !s.languageBcp47.empty() && (bcp47SaysMore || (!s.languageGiven && s.languageBcp47.size() > 3))
+                    ? s.languageBcp47
+                    : s.language;
+  d->title = s.name;
+  d->isDefault = s.flagDefault;
+  d->forced = s.flagForced;
+  return d;
+}
+
+// After the codec unit: what the TrackEntry and CodecPrivate add.
+void CompleteTrackStream(StreamDescription* d, const TrackState& s) {
+  if (!d) return;
+  const char* id = s.codecId;
+  StreamKind kind = d->kind;
+  if (kind == StreamKind::kVideo) {
+    if (d->codecName.empty()) d->codecName = s.video.codec;
+    const uint8_t* record = s.privateData.data();
+    if (Starts(id, "V_MPEG4/ISO/AVC")) {
+      AvcVideoInfo avc = {};
+      if (ParseAvcDecoderConfig(record, s.privateSize, avc)) ::probex::DescribeAvc(avc, *d);
+    } else if (Starts(id, "V_MPEGH/ISO/HEVC")) {
+      HevcVideoInfo hevc;
+      if (ParseHevcDecoderConfig(record, s.privateSize, hevc)) {
+        NoteContainerHdr(s, hevc.hdr);
+        DescribeHevc(hevc, *d);
+      }
+    } else if (Starts(id, "V_AV1")) {
+      Av1VideoInfo av1;
+      if (ParseAv1Config(record, s.privateSize, av1)) {
+        NoteContainerHdr(s, av1.hdr);
+        DescribeAv1(av1, *d);
+      }
+    } else if (Starts(id, "V_VP9")) {
+      HdrSignals hdr;
+      NoteContainerHdr(s, hdr);
+      if (s.hasColour || s.hasDolbyVision) DescribeHdr(hdr, *d);
+    } else if (Starts(id, "V_MS/VFW/FOURCC")) {
+      BitmapInfo bitmap = {};
+      ParseBitmapInfo(record, s.privateSize, bitmap);
+      d->codec = VfwCodecId(bitmap.compression);
+    }
+    // The TrackEntry's size is the one the picture is shown at.
+    if (s.video.width > 0) d->width = s.video.width;
+    if (s.video.height > 0) d->height = s.video.height;
+    if (!d->frameRateExact) SetFrameRate(*d, s.video.frameRate);
+  } else if (kind == StreamKind::kAudio) {
+    if (d->codecName.empty()) d->codecName = s.audio.codec;
+    if (Starts(id, "A_MS/ACM")) {
+      WaveFormat format = {};
+      ParseWaveFormat(s.privateData.data(), s.privateSize, format);
+      d->codec = WaveFormatCodecId(format.formatTag, s.audio.bitDepth);
+    }
+    if (Starts(id, "A_PCM/INT/LIT")) d->codec = WaveFormatCodecId(1, s.audio.bitDepth);
+    if (!d->sampleRate) SetPositive(d->sampleRate, s.audio.sampleRate);
+    if (!d->channels) SetPositive(d->channels, s.audio.channels);
+    if (!d->bitsPerSample && CodecHasSampleSize(d->codec)) SetPositive(d->bitsPerSample, s.audio.bitDepth);
+  }
+}
+
 void DescribeTrack(FileReader& reader, const MatroskaInfo& info, const MatroskaTrack& track, MediaInfo& media,
                    Summary& summary) {
   TrackState s{};
@@ -663,6 +780,8 @@ void DescribeTrack(FileReader& reader, const MatroskaInfo& info, const MatroskaT
     }
   }
   if (Starts(id, "S_")) summary.subtitles = true;
+  StreamDescription* stream = BeginTrackStream(track, s);
+  StreamTarget target(stream);
   if (CountSubtitle(id, summary)) return;
 
   for (const MatroskaCodecRow& row : kMatroskaCodecs) {
@@ -678,6 +797,8 @@ void DescribeTrack(FileReader& reader, const MatroskaInfo& info, const MatroskaT
       CopyText(s.audio.codec, sizeof s.audio.codec, row.name);
       AddAudioLine(media, s.audio);
     }
+    // After the codec units, which may complete s (a FLAC STREAMINFO, a VfW header).
+    CompleteTrackStream(stream, s);
     return;
   }
   char line[kLineBytes];

@@ -1,11 +1,16 @@
 #include "mp4.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "../audio/tags.h"
 #include "../video/mpeg_ps.h"
 #include "bits.h"
 #include "byte_span.h"
+#include "codec_ids.h"
 #include "file_reader.h"
 #include "probex_formats.h"
 #include "media_info.h"
@@ -173,10 +178,10 @@ constexpr TypeSet kMoovSkip{"iods", "ctab", "drm ", "cprt", "auth", "titl", "dsc
                             "@PRM", "@PRQ", "TAGS", "free", "OleS", "FllA", "fmif", "fmsp", "fmji", "fmli",
                             "uuid", "hnti", "mehd", "CNCV", "hinv", "Xtra", "AMBA", "albm"};
 constexpr TypeSet kTrakDescend{"trak", "mdia", "minf", "dinf", "stbl", "udta", "meta", "gmhd", "____"};
-constexpr TypeSet kTrakRead{"tkhd", "mdhd", "hdlr", "stts", "stsz", "stco", "co64", "stsd", "subs"};
+constexpr TypeSet kTrakRead{"tkhd", "mdhd", "hdlr", "stts", "stsz", "stco", "co64", "stsd", "subs", "tref"};
 constexpr TypeSet kTrakSkip{"alis", "cslg", "ctts", "dref", "edts", "elst", "free", "gmin", "hinf", "hnti",
                             "ilst", "iods", "keys", "load", "mdat", "mvex", "name", "nmhd", "sbgp", "sdtp",
-                            "sgpd", "smhd", "stps", "stss", "stsc", "tapt", "text", "tref", "uuid", "vmhd"};
+                            "sgpd", "smhd", "stps", "stss", "stsc", "tapt", "text", "uuid", "vmhd"};
 constexpr TypeSet kMoofDescend{"moof", "traf", "____"};
 constexpr TypeSet kMoofRead{"tfhd", "trun"};
 constexpr TypeSet kMoofSkip{"mfhd"};
@@ -338,10 +343,34 @@ void WalkMp4Track(FileReader& reader, Mp4Movie& movie, Mp4Track& track, MediaInf
               }
               Bytes box = LoadBox(reader, position, size);
               ByteSpan b(box);
-              if (Is(h.type, "tkhd")) {
+              if (Is(h.type, "tref")) {
+                // Reference boxes (size, type, track IDs); 'chap' names chapter tracks.
+                for (size_t at = h.headerSize; at + 8 <= b.Size();) {
+                  uint32_t size = b.U32BE(at);
+                  if (size < 8 || size > b.Size() - at) break;
+                  if (std::memcmp(b.Data() + at + 4, "chap", 4) == 0)
+                    for (size_t id = at + 8; id + 4 <= at + size && movie.chapterTrackIds.size() < 64; id += 4)
+                      movie.chapterTrackIds.push_back(b.U32BE(id));
+                  at += size;
+                }
+              } else if (Is(h.type, "tkhd")) {
                 track.trackId = b.U32BE(at + (b.U8(at) == 1 ? 20 : 12));
               } else if (Is(h.type, "mdhd")) {
                 track.mediaTimescale = b.U32BE(at + (b.U8(at) == 1 ? 20 : 12));
+                // Three 5-bit letters offset by 0x60 (ISO 639-2/T).
+                uint16_t code = static_cast<uint16_t>(b.U16BE(at + (b.U8(at) == 1 ? 32 : 20)));
+                char language[4] = {static_cast<char>(((code >> 10) & 31) + 0x60),
+                                    static_cast<char>(((code >> 5) & 31) + 0x60), static_cast<char>((code & 31) + 0x60), 0};
+                uint32_t scale = track.mediaTimescale;
+                double length = b.U8(at) == 1 ? static_cast<double>(b.U64BE(at + 24)) : b.U32BE(at + 16);
+                if (scale) SetPositive(track.stream.duration, length / scale);
+                // Below 0x400 a Macintosh language code: 0 is English.
+                if (code == 0) track.stream.language = "eng";
+                if (code >= 0x400 && code != 0x7FFF) {
+                  bool letters = true;
+                  for (int i = 0; i < 3; ++i) letters = letters && language[i] >= 'a' && language[i] <= 'z';
+                  if (letters) track.stream.language = language;
+                }
               } else if (Is(h.type, "hdlr")) {
                 if (track.handler[0] == '\0') {
                   if (b.Size() >= at + 12) CopyType(track.handler, b.Data() + at + 8);
@@ -355,6 +384,8 @@ void WalkMp4Track(FileReader& reader, Mp4Movie& movie, Mp4Track& track, MediaInf
                 }
               } else if (Is(h.type, "stts")) {
                 uint64_t n = b.Entries(b.U32BE(at + 4), at + 8, 8);
+                track.timeToSampleRuns = static_cast<uint32_t>(n);
+                if (n) track.firstSampleDelta = b.U32BE(at + 12);
                 for (uint64_t i = 0; i < n; ++i) {
                   uint32_t count = b.U32BE(at + 8 + i * 8), delta = b.U32BE(at + 12 + i * 8);
                   track.sampleCount += count;
@@ -386,12 +417,26 @@ void WalkMp4Track(FileReader& reader, Mp4Movie& movie, Mp4Track& track, MediaInf
   track.bitRate = seconds > 0 ? static_cast<double>(track.totalBytes) * 8 / seconds : 0;
   track.frameRate = seconds > 0 ? static_cast<double>(track.sampleCount) / seconds : 0;
   if (!haveStsd) return;
+  // The codec units met in the sample description fill the track's own.
+  StreamTarget target(&track.stream);
   if (Is(track.handler, "vide")) {
     ParseMp4SampleDescription(stsd.data(), stsd.size(), kMp4Video, track, &reader);
   } else if (Is(track.handler, "soun")) {
     ParseMp4SampleDescription(stsd.data(), stsd.size(), kMp4Audio, track, &reader);
   } else if (Is(track.handler, "subp")) {
     ++movie.subpTrackCount;
+  }
+  if (Is(track.handler, "subt") || Is(track.handler, "text") || Is(track.handler, "sbtl") ||
+      Is(track.handler, "clcp") || Is(track.handler, "subp")) {
+    const size_t entry = 16;  // full box header and entry count, then the first entry's size
+    if (stsd.size() >= entry + 8) {
+      track.stream.codec = Mp4SampleEntryCodecId(reinterpret_cast<const char*>(stsd.data() + entry + 4));
+      for (size_t i = 0; i < 4; ++i) {
+        char c = static_cast<char>(stsd[entry + 4 + i]);
+        track.textEntryType[i] = c > 0x20 && c < 0x7F ? c : '_';
+      }
+      if (Is(track.handler, "subp") && track.stream.codec.empty()) track.stream.codec = "dvd_subtitle";
+    }
   }
 }
 
@@ -467,6 +512,59 @@ void WalkMp4Fragment(FileReader& reader, Mp4Movie& movie, const Mp4Fragment& fra
             });
 }
 
+// The typed description of a track, in track order: the sample
+// description's facts and the track's own. Other handlers (hint, tmcd, meta)
+// are left out.
+static bool IsChapterTrack(const Mp4Movie& movie, const Mp4Track& track) {
+  return std::find(movie.chapterTrackIds.begin(), movie.chapterTrackIds.end(), track.trackId) !=
+         movie.chapterTrackIds.end();
+}
+
+// Text tracks that are not chapter titles; subp has its own entry.
+static bool IsTextTrack(const Mp4Movie& movie, const Mp4Track& track) {
+  return (Is(track.handler, "subt") || Is(track.handler, "text") || Is(track.handler, "sbtl") ||
+          Is(track.handler, "clcp")) &&
+         !IsChapterTrack(movie, track);
+}
+
+static void DescribeMp4Stream(const Mp4Movie& movie, const Mp4Track& track, double seconds) {
+  bool video = Is(track.handler, "vide"), audio = Is(track.handler, "soun");
+  bool subtitle = Is(track.handler, "subt") || Is(track.handler, "text") || Is(track.handler, "sbtl") ||
+                  Is(track.handler, "clcp") || Is(track.handler, "subp");
+  if (!video && !audio && !subtitle) return;
+  StreamDescription* s = AddStream(video ? StreamKind::kVideo : audio ? StreamKind::kAudio : StreamKind::kSubtitle);
+  if (!s) return;
+  if (subtitle) {
+    *s = track.stream;
+    s->kind = StreamKind::kSubtitle;
+    // As other tools show a chapter track: data.
+    if (IsChapterTrack(movie, track)) {
+      s->kind = StreamKind::kData;
+      s->codec = "bin_data";
+    }
+  } else {
+    DescribeMp4Track(track, video ? kMp4Video : kMp4Audio, *s);
+  }
+  // Fragments add samples that the track header's duration does not count.
+  if (!s->duration || track.defaultSampleDuration || track.sampleCount == 0) {
+    s->duration.reset();
+    SetPositive(s->duration, seconds);
+  }
+  if (video) {
+    if (track.timeToSampleRuns == 1 && track.firstSampleDelta && track.mediaTimescale && !track.defaultSampleDuration) {
+      SetFraction(s->frameRateExact, track.mediaTimescale, track.firstSampleDelta);
+      s->frameRate = static_cast<double>(track.mediaTimescale) / track.firstSampleDelta;
+      s->constantFrameRate = true;
+    } else {
+      // The line's figure: the duration most samples have, or their average.
+      SetPositive(s->frameRate, VideoFrameRate(track));
+      if (track.timeToSampleRuns > 1) s->constantFrameRate = false;
+    }
+  }
+  // The lines' figure, so that the field and the line agree.
+  SetPositive(s->bitRate, track.bitRate);
+}
+
 void AnalyzeMp4(MediaInfo& info, FileReader& reader) {
   SetFormatName(info, info.formatId == format::kQuickTime ? "QuickTime" : "MPEG4");
 
@@ -516,6 +614,7 @@ void AnalyzeMp4(MediaInfo& info, FileReader& reader) {
   info.duration = seconds;
 
   for (Mp4Track& track : movie.tracks) {
+    DescribeMp4Stream(movie, track, seconds);
     if (Is(track.handler, "vide")) {
       track.videoFrameRate = VideoFrameRate(track);
       track.frameCount = static_cast<int64_t>(track.sampleCount);
@@ -536,6 +635,21 @@ void AnalyzeMp4(MediaInfo& info, FileReader& reader) {
     FormatText(line, sizeof line, "SubTitle/subp(%u)", movie.subpTrackCount);
     AddExtraText(info, line);
   }
+  // Subtitle tracks by sample entry type, in track order: "SubTitle/tx3g(1)".
+  line[0] = '\0';
+  std::vector<std::pair<std::string, uint32_t>> textTypes;
+  for (const Mp4Track& track : movie.tracks) {
+    if (!IsTextTrack(movie, track) || track.textEntryType[0] == '\0') continue;
+    auto it = std::find_if(textTypes.begin(), textTypes.end(),
+                           [&](const auto& t) { return t.first == track.textEntryType; });
+    if (it == textTypes.end())
+      textTypes.emplace_back(track.textEntryType, 1);
+    else
+      ++it->second;
+  }
+  for (const auto& [type, count] : textTypes)
+    AppendFormat(line, sizeof line, "%sSubTitle/%s(%u)", line[0] ? " / " : "", type.c_str(), count);
+  if (line[0]) AddExtraText(info, line);
   if (movie.subsBoxCount) {
     FormatText(line, sizeof line, "SubTitle/subs(%u)", movie.subsBoxCount);
     AddExtraText(info, line);

@@ -34,6 +34,8 @@ struct Mp4Movie {
   std::vector<Mp4Fragment> fragments;
   uint32_t subpTrackCount;
   uint32_t subsBoxCount;
+  // Tracks that a 'chap' track reference names: chapter titles, not subtitles.
+  std::vector<uint32_t> chapterTrackIds;
   TagInfo tags;  // hasMetaData, hasChapterList, chapterListCount
   char majorBrand[5];
   double durationSeconds;  // from mvhd alone

@@ -17,6 +17,7 @@
 #include "../video/mpeg4_visual.h"
 #include "../video/mpeg_video.h"
 #include "bits.h"
+#include "codec_ids.h"
 #include "byte_span.h"
 #include "file_reader.h"
 #include "templates.h"
@@ -247,6 +248,8 @@ void ParseMp4SampleDescription(const uint8_t* stsd, size_t size, int kind, Mp4Tr
   Mp4CodecKey(stsd, size, key);
   bool wave = key[0] == 'M' && key[1] == 'S';
   const ByteSpan fields(stsd, size);
+  if (size >= 24) track.stream.codec = Mp4SampleEntryCodecId(reinterpret_cast<const char*>(stsd + 20));
+  if (wave) track.stream.codec = WaveFormatCodecId(static_cast<uint16_t>(fields.U16BE(22)), 16);
   size_t p = 32;
   if (kind == kMp4Video) {
     track.width = static_cast<int32_t>(fields.U16BE(48));
@@ -321,6 +324,7 @@ void ParseAvcC(const uint8_t* payload, size_t size, Mp4Track& track) {
   CopyText(track.videoCodec, sizeof track.videoCodec, avc.codec);
   CopyText(track.profile, sizeof track.profile, avc.profile);
   CopyText(track.aspect, sizeof track.aspect, avc.aspect);
+  DescribeAvc(avc, track.stream);
 }
 
 void ParseHvcC(const uint8_t* payload, size_t size, Mp4Track& track) {
@@ -379,6 +383,7 @@ void ParseEsds(const uint8_t* payload, size_t size, int kind, Mp4Track& track, F
       q += 2;
     }
   }
+  if (const char* id = Mp4ObjectTypeCodecId(objectType); *id) track.stream.codec = id;
   if (kind == kMp4Video && IsMpegVideoObject(objectType) && !track.hasMpegVideo) {
     std::vector<uint8_t> sample = ReadFirstSample(reader, track);
     ParseMpegVideoConfig(sample.data(), sample.size(), objectType, track);
@@ -420,6 +425,29 @@ void FormatMp4VideoText(char* out, size_t size, const Mp4Track& track) {
   d.SetKnown("#bitratek#", "%.2f", track.videoBitRate * 0.001);
   d.SetKnown("#bitrate#", "%.2f", track.videoBitRate);
   CopyText(out, size, d.Text());
+}
+
+void DescribeMp4Track(const Mp4Track& track, int kind, StreamDescription& out) {
+  StreamKind kindOfStream = out.kind;
+  out = track.stream;
+  out.kind = kindOfStream;
+  if (out.codecName.empty()) out.codecName = kind == kMp4Video ? track.videoCodec : track.audioCodec;
+  if (kind == kMp4Video) {
+    if (track.hasMpegVideo) DescribeMpegVideo(track.mpegVideo, out);
+    if (track.hasHevc) DescribeHevc(track.hevc, out);
+    if (track.hasAv1) DescribeAv1(track.av1, out);
+    if (track.hasVp9) DescribeVp9(track.vp9, out);
+    if (!out.width) SetPositive(out.width, track.width);
+    if (!out.height) SetPositive(out.height, track.height);
+    // The sample entry's depth counts all components (24 for 8-bit colour).
+    if (!out.bitDepth && track.depth == 24) out.bitDepth = 8;
+  } else {
+    if (!out.sampleRate) SetPositive(out.sampleRate, track.sampleRate);
+    if (!out.channels) SetPositive(out.channels, track.channels);
+    // AMR is mono whatever the sound description's old field says.
+    if (out.codec == "amr_nb" || out.codec == "amr_wb") out.channels = 1;
+    if (out.codec.rfind("pcm", 0) == 0) SetPositive(out.bitsPerSample, track.bitsPerSample);
+  }
 }
 
 void FormatMp4AudioText(char* out, size_t size, const Mp4Track& track) {

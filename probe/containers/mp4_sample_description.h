@@ -11,6 +11,7 @@
 #include "../video/hevc.h"
 #include "../video/mpeg_video.h"
 #include "../video/vp9.h"
+#include "stream_description.h"
 
 namespace probex {
 
@@ -66,7 +67,20 @@ struct Mp4Track {
   Av1VideoInfo av1;
   bool hasVp9;
   Vp9VideoInfo vp9;  // its size is the sample entry's
+  // The typed description as the sample description gives it; the
+  // container adds its own facts (language, title, duration, bit rate).
+  StreamDescription stream;
+  // stts: the number of runs and the first run's sample duration, in the
+  // media time scale; one run is a constant frame rate.
+  uint32_t timeToSampleRuns;
+  uint32_t firstSampleDelta;
+  // A text track's sample entry type ("tx3g", "wvtt"), for its extra entry.
+  char textEntryType[5];
 };
+
+// Completes track.stream from what the sample description left in track
+// (after ParseMp4SampleDescription), for a video or audio track.
+void DescribeMp4Track(const Mp4Track& track, int kind, StreamDescription& out);
 
 enum Mp4TrackKind { kMp4Video = 0, kMp4Audio = 1 };
 

@@ -7,6 +7,7 @@
 #include "../audio/audio_line.h"
 #include "../audio/flac.h"
 #include "../audio/tags.h"
+#include "../core/stream_description.h"
 #include "../audio/wave_format.h"
 #include "../core/bits.h"
 #include "../core/file_reader.h"
@@ -141,6 +142,7 @@ class OggWalk {
   double ChainSeconds();
   OggStream* FindStream(uint32_t serial);
   void Describe(const OggStream& stream, bool reference, int64_t g);
+  void DescribeComments(const OggStream& stream);
 
   MediaInfo& media_;
   FileReader& reader_;
@@ -419,7 +421,32 @@ constexpr OggCodecRow kOggCodecs[] = {
     {"FLAC", 1, &OggWalk::DescribeFlac},
 };
 
+// Language and title from the stream's comment header, the packet after its
+// first (Vorbis, Opus, Theora, FLAC), into the stream its line will have.
+void OggWalk::DescribeComments(const OggStream& stream) {
+  StreamDescription* s = TargetStream();
+  if (!s) return;
+  // A stream without a line (a text stream) must not pass its own on.
+  s->language.clear();
+  s->title.clear();
+  if (!stream.hasSecond) return;
+  std::vector<uint8_t> packet = ReadBytes(reader_, stream.secondPos, std::min<uint32_t>(stream.secondSize, 1u << 16));
+  static constexpr struct {
+    const char* magic;
+    size_t length;
+  } kCommentHeaders[] = {{"\x03vorbis", 7}, {"OpusTags", 8}, {"\x81theora", 7}};
+  size_t skip = 0;
+  for (const auto& header : kCommentHeaders)
+    if (packet.size() >= header.length && std::memcmp(packet.data(), header.magic, header.length) == 0) skip = header.length;
+  // FLAC in Ogg: a VORBIS_COMMENT metadata block (type 4) after its 4-byte header.
+  if (skip == 0 && packet.size() >= 4 && (packet[0] & 0x7F) == 4) skip = 4;
+  if (skip == 0) return;
+  s->language = VorbisCommentField(packet.data() + skip, packet.size() - skip, "LANGUAGE");
+  s->title = VorbisCommentField(packet.data() + skip, packet.size() - skip, "TITLE");
+}
+
 void OggWalk::Describe(const OggStream& stream, bool reference, int64_t g) {
+  DescribeComments(stream);
   std::vector<uint8_t> packet = ReadBytes(reader_, stream.firstPos, stream.firstSize);
   for (const OggCodecRow& row : kOggCodecs) {
     size_t length = std::strlen(row.magic);

@@ -19,11 +19,13 @@
 #include "../core/file_reader.h"
 #include "../core/media_info.h"
 #include "../core/messages.h"
+#include "../core/stream_description.h"
 #include "../core/templates.h"
 #include "../core/text.h"
 #include "../video/mpeg_ps.h"
 #include "avi.h"
 #include "chunk_io.h"
+#include "codec_ids.h"
 
 namespace probex {
 
@@ -135,6 +137,8 @@ void WalkWave(MediaInfo& media, FileReader& reader, TagInfo& tags, const char* r
       double carried = static_cast<double>(dataSize) * 8.0 / media.duration;
       if (std::fabs(carried - audio.bitRate) > carried * 0.05) audio.bitRate = carried;
     }
+    if (StreamDescription* s = TargetStream())
+      s->codec = WaveFormatCodecId(static_cast<uint16_t>(payloadTag ? payloadTag : format.formatTag), format.bitsPerSample);
     char text[PROBEX_TEXT_BYTES] = {};
     FormatRiffAudioText(text, sizeof text, audio);
     AddAudioText(media, text);
@@ -293,6 +297,12 @@ void WalkAiff(MediaInfo& media, FileReader& reader, bool aifc) {
   double duration = audio.sampleRate > 0 ? static_cast<double>(frames) * samplesPerFrame / audio.sampleRate : 0.0;
   media.duration = duration;
   audio.bitRate = duration > 0 ? soundSize / duration * 8 : 0.0;
+  if (StreamDescription* s = TargetStream()) {
+    static const char* const kPlain[] = {"pcm_s8", "pcm_s16be", "pcm_s24be", "pcm_s32be"};
+    s->codec = audio.codec[0] ? Mp4SampleEntryCodecId(audio.codec)
+               : audio.bitDepth >= 1 && audio.bitDepth <= 32 ? kPlain[(audio.bitDepth - 1) / 8]
+                                                             : "";
+  }
   char text[PROBEX_TEXT_BYTES] = {};
   if (audio.codec[0])
     FormatAudioLine(text, sizeof text, "AIFF", "COMPRESSED", audio);

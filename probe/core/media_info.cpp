@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "stream_description.h"
 #include "text.h"
 
 namespace probex {
@@ -19,10 +20,12 @@ void Append(char (*entries)[PROBEX_TEXT_BYTES], int32_t& count, int32_t limit, c
 }  // namespace
 
 void AddVideoText(MediaInfo& info, const char* text) {
+  TakePendingStream(StreamKind::kVideo);
   Append(info.videoText, info.videoCount, PROBEX_MAX_VIDEO, text);
 }
 
 void AddAudioText(MediaInfo& info, const char* text) {
+  TakePendingStream(StreamKind::kAudio);
   Append(info.audioText, info.audioCount, PROBEX_MAX_AUDIO, text);
 }
 

@@ -83,6 +83,7 @@ size_t Utf16Length(const char16_t* text, size_t maxUnits) {
 std::string Utf16ToUtf8(const char16_t* text, size_t maxUnits) {
   std::string out;
   size_t len = Utf16Length(text, maxUnits);
+  out.reserve(len);
   for (size_t i = 0; i < len; ++i) {
     uint32_t c = text[i];
     if (c >= 0xD800 && c <= 0xDBFF && i + 1 < len && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {

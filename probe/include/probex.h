@@ -109,6 +109,20 @@ PROBEX_API int32_t PROBEX_CALL ConvertFullLen(const MediaInfo *info);
 PROBEX_API void PROBEX_CALL ConvertOne(const MediaInfo *info, char *out);
 PROBEX_API int32_t PROBEX_CALL ConvertOneLen(const MediaInfo *info);
 
+/* Extension beyond the ten exports above. */
+
+/* The "schema" number of the JSON that GetFileInfoJson writes: it changes
+ * when a key changes meaning or goes away, never for a new key. */
+#define PROBEX_JSON_VERSION 1
+
+/* Analyses the file named by info->path as GetFileInfoAuto does (every other
+ * field of the record is reset first) and writes the whole analysis as one
+ * UTF-8 JSON object with its terminator into out, when out holds size bytes.
+ * Returns the bytes that the text needs with its terminator; when out is NULL
+ * or size is smaller nothing is written: call again with a buffer that large
+ * (the file is analysed again). 0 when info is NULL or memory ran out. */
+PROBEX_API int32_t PROBEX_CALL GetFileInfoJson(MediaInfo *info, char *out, int32_t size);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,6 +1,7 @@
 #include "av1.h"
 
 #include "nal_bits.h"
+#include "stream_description.h"
 
 namespace probex {
 
@@ -228,6 +229,10 @@ std::string Av1VideoText(const Av1VideoInfo& info) {
 }
 
 void FormatAv1Text(char* out, size_t size, const Av1VideoInfo& info, double frameRate, double bitRate) {
+  if (StreamDescription* s = TargetStream()) {
+    DescribeAv1(info, *s);
+    SetPositive(s->frameRate, frameRate);
+  }
   std::string profile = std::string(Av1ProfileName(info.profile)) + "@L" + Av1LevelText(info.levelIdx) + "@" +
                         (info.highTier ? "High" : "Main");
   FormatHdrVideoLine(out, size, "AV1", profile, info.width, info.height, info.bitDepth, Av1ChromaName(info),
@@ -244,6 +249,21 @@ void Av1DetailLines(const Av1VideoInfo& info, std::vector<std::string>& lines) {
   lines.push_back(std::string("Chroma subsampling: ") + Av1ChromaName(info));
   if (info.frameRate > 0) lines.push_back(LineF("Frame rate: %.3f fps", info.frameRate));
   HdrDetailLines(info.hdr, lines);
+}
+
+void DescribeAv1(const Av1VideoInfo& info, StreamDescription& out) {
+  out.codec = "av1";
+  out.profile = Av1ProfileName(info.profile);
+  out.level = Av1LevelText(info.levelIdx);
+  out.tier = info.highTier ? "High" : "Main";
+  if (info.sequenceHeaderSeen) {
+    SetPositive(out.width, info.width);
+    SetPositive(out.height, info.height);
+    out.bitDepth = info.bitDepth;
+    out.chroma = Av1ChromaName(info);
+  }
+  SetPositive(out.frameRate, info.frameRate);
+  DescribeHdr(info.hdr, out);
 }
 
 }  // namespace probex

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "hdr_metadata.h"
+#include "stream_description.h"
 
 namespace probex {
 
@@ -52,5 +53,8 @@ std::string Av1VideoText(const Av1VideoInfo& info);
 // The summary line through the AV1 template of FORMAT.INI.
 void FormatAv1Text(char* out, size_t size, const Av1VideoInfo& info, double frameRate, double bitRate);
 void Av1DetailLines(const Av1VideoInfo& info, std::vector<std::string>& lines);
+
+// Codec, profile, level, tier, size, depth, chroma and HDR of info.
+void DescribeAv1(const Av1VideoInfo& info, StreamDescription& out);
 
 }  // namespace probex

@@ -6,6 +6,7 @@
 
 #include "../core/bits.h"
 #include "../core/templates.h"
+#include "../core/stream_description.h"
 #include "../core/text.h"
 
 namespace probex {
@@ -283,6 +284,7 @@ void AvcAspectText(char* out, size_t size, uint32_t aspectRatioIdc) {
 }
 
 void FormatAvcVideoText(char* out, size_t size, const AvcVideoInfo& info) {
+  if (StreamDescription* s = TargetStream()) DescribeAvc(info, *s);
   if (size == 0) return;
   Description d("AVC", "VIDEO");
   d.Set("#width#", "%d", info.width);
@@ -297,6 +299,20 @@ void FormatAvcVideoText(char* out, size_t size, const AvcVideoInfo& info) {
   d.SetKnown("#bitratek#", "%.2f", info.bitRate * 0.001);
   d.SetKnown("#bitrate#", "%.2f", info.bitRate);
   CopyText(out, size, d.Text());
+}
+
+void DescribeAvc(const AvcVideoInfo& info, StreamDescription& out) {
+  out.codec = "h264";
+  // "High@4.1": the profile name, then the level.
+  std::string profile = info.profile;
+  size_t at = profile.find('@');
+  out.profile = profile.substr(0, at);
+  if (at != std::string::npos) out.level = profile.substr(at + 1);
+  SetPositive(out.width, info.width);
+  SetPositive(out.height, info.height);
+  if (info.bitDepth) out.bitDepth = info.bitDepth;
+  out.scanType = info.interlaced ? "interlaced" : "progressive";
+  SetPositive(out.frameRate, info.frameRate);
 }
 
 }  // namespace probex

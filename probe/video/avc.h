@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include "stream_description.h"
 
 namespace probex {
 
@@ -47,5 +48,9 @@ void AvcAspectText(char* out, size_t size, uint32_t aspectRatioIdc);
 
 // The line from section "AVC", key "VIDEO".
 void FormatAvcVideoText(char* out, size_t size, const AvcVideoInfo& info);
+
+struct AvcVideoInfo;
+// Codec, profile, level, size, depth, aspect, scan and rate of a parsed SPS.
+void DescribeAvc(const AvcVideoInfo& info, StreamDescription& out);
 
 }  // namespace probex

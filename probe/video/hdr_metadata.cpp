@@ -1,5 +1,8 @@
 #include "hdr_metadata.h"
 
+#include <initializer_list>
+#include <utility>
+
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -252,6 +255,42 @@ std::string HdrSummary(const HdrSignals& hdr) {
 void AddHdrExtra(MediaInfo& media, const HdrSignals& hdr) {
   std::string line = HdrSummary(hdr);
   if (!line.empty()) AddExtraText(media, line.c_str());
+}
+
+namespace {
+
+const char* CodeName(uint32_t code, std::initializer_list<std::pair<uint32_t, const char*>> names) {
+  for (const auto& [c, name] : names)
+    if (c == code) return name;
+  return "";
+}
+
+}  // namespace
+
+void DescribeHdr(const HdrSignals& hdr, StreamDescription& out) {
+  if (hdr.colour.present) {
+    out.colourPrimaries = CodeName(hdr.colour.primaries, {{1, "bt709"}, {4, "bt470m"}, {5, "bt470bg"}, {6, "smpte170m"},
+                                                          {7, "smpte240m"}, {8, "film"}, {9, "bt2020"}, {10, "smpte428"},
+                                                          {11, "smpte431"}, {12, "smpte432"}, {22, "jedec-p22"}});
+    out.transfer = CodeName(hdr.colour.transfer, {{1, "bt709"}, {4, "gamma22"}, {5, "gamma28"}, {6, "smpte170m"},
+                                                  {7, "smpte240m"}, {8, "linear"}, {9, "log100"}, {10, "log316"},
+                                                  {11, "iec61966-2-4"}, {12, "bt1361e"}, {13, "iec61966-2-1"},
+                                                  {14, "bt2020-10"}, {15, "bt2020-12"}, {16, "smpte2084"},
+                                                  {17, "smpte428"}, {18, "arib-std-b67"}});
+    out.matrix = CodeName(hdr.colour.matrix, {{0, "gbr"}, {1, "bt709"}, {4, "fcc"}, {5, "bt470bg"}, {6, "smpte170m"},
+                                              {7, "smpte240m"}, {8, "ycgco"}, {9, "bt2020nc"}, {10, "bt2020c"},
+                                              {11, "smpte2085"}, {12, "chroma-derived-nc"}, {13, "chroma-derived-c"},
+                                              {14, "ictcp"}});
+  }
+  out.hdr = HdrTag(hdr);
+  if (hdr.mastering.present) {
+    SetPositive(out.masteringMaxLuminance, hdr.mastering.maxLuminance);
+    SetPositive(out.masteringMinLuminance, hdr.mastering.minLuminance);
+  }
+  if (hdr.light.present) {
+    out.maxCll = hdr.light.maxCll;
+    out.maxFall = hdr.light.maxFall;
+  }
 }
 
 }  // namespace probex

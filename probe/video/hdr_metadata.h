@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "probex.h"
+#include "stream_description.h"
 
 namespace probex {
 
@@ -104,5 +105,9 @@ void AddHdrExtra(MediaInfo& media, const HdrSignals& hdr);
 
 // printf into a string; lines of the reports.
 std::string LineF(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The colour description, HDR kind and mastering/light-level numbers of hdr
+// into a stream description; ids as ffprobe names them ("bt2020", "smpte2084").
+void DescribeHdr(const HdrSignals& hdr, StreamDescription& out);
 
 }  // namespace probex

@@ -1,6 +1,7 @@
 #include "hevc.h"
 
 #include "nal_bits.h"
+#include "stream_description.h"
 
 namespace probex {
 
@@ -365,6 +366,10 @@ std::string HevcVideoText(const HevcVideoInfo& info) {
 }
 
 void FormatHevcText(char* out, size_t size, const HevcVideoInfo& info, double frameRate, double bitRate) {
+  if (StreamDescription* s = TargetStream()) {
+    DescribeHevc(info, *s);
+    SetPositive(s->frameRate, frameRate);
+  }
   std::string profile =
       HevcProfileName(info) + "@L" + HevcLevelText(info.levelIdc) + "@" + (info.highTier ? "High" : "Main");
   FormatHdrVideoLine(out, size, "HEVC", profile, info.width, info.height, info.bitDepthLuma,
@@ -390,6 +395,21 @@ void HevcDetailLines(const HevcVideoInfo& info, std::vector<std::string>& lines)
   lines.push_back(std::string("Chroma subsampling: ") + ChromaFormatName(info.chromaFormat));
   if (info.frameRate > 0) lines.push_back(LineF("Frame rate: %.3f fps", info.frameRate));
   HdrDetailLines(info.hdr, lines);
+}
+
+void DescribeHevc(const HevcVideoInfo& info, StreamDescription& out) {
+  out.codec = "hevc";
+  out.profile = HevcProfileName(info);
+  out.level = HevcLevelText(info.levelIdc);
+  out.tier = info.highTier ? "High" : "Main";
+  if (info.spsSeen) {
+    SetPositive(out.width, info.width);
+    SetPositive(out.height, info.height);
+    out.bitDepth = info.bitDepthLuma;
+    out.chroma = ChromaFormatName(info.chromaFormat);
+  }
+  SetPositive(out.frameRate, info.frameRate);
+  DescribeHdr(info.hdr, out);
 }
 
 }  // namespace probex

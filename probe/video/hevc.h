@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "hdr_metadata.h"
+#include "stream_description.h"
 
 namespace probex {
 
@@ -62,5 +63,8 @@ void FormatHevcText(char* out, size_t size, const HevcVideoInfo& info, double fr
 // Full-report lines: profile, level, tier, size, bit depth, chroma, colour
 // and HDR metadata.
 void HevcDetailLines(const HevcVideoInfo& info, std::vector<std::string>& lines);
+
+// Codec, profile, level, tier, size, depth, chroma and HDR of info.
+void DescribeHevc(const HevcVideoInfo& info, StreamDescription& out);
 
 }  // namespace probex

@@ -10,6 +10,7 @@
 #include "../core/file_reader.h"
 #include "../core/media_info.h"
 #include "../core/messages.h"
+#include "../core/stream_description.h"
 #include "../core/templates.h"
 #include "../core/text.h"
 #include "mpeg_video.h"
@@ -27,6 +28,8 @@ constexpr size_t kSlots = 16;
 struct AudioSlots {
   bool used[kSlots] = {};
   char text[kSlots][kLineBytes] = {};
+  // What the codec units found for each slot, for the typed descriptions.
+  StreamDescription stream[kSlots];
   double bitRateSum = 0;  // bit/s of every described stream
 
   void Fill(size_t slot, const char* line, double bitRate) {
@@ -196,6 +199,7 @@ void DescribeMpegAudioAt(AudioSlots& slots, size_t slot, const uint8_t* bytes, s
   MpegAudioInfo audio{};
   if (!ParseMpegAudioHeader(bytes, length, audio)) return;
   char line[kLineBytes];
+  StreamTarget target(&slots.stream[slot]);
   DescribeMpegAudio(line, sizeof line, audio);
   slots.Fill(slot, line, audio.bitrate * 1000);
 }
@@ -279,6 +283,7 @@ void ScanAc3Packet(const uint8_t* w, size_t length, size_t from, size_t slot, Au
   if (!ParseAc3SyncInfo(ac3, w + at, length - at)) return;
   if (ac3.isEac3) CopyText(ac3.codec, sizeof ac3.codec, kEac3Codec);
   char line[kLineBytes];
+  StreamTarget target(&slots.stream[slot]);
   DescribeAc3(line, sizeof line, ac3);
   slots.Fill(slot, line, ac3.bitrate);
 }
@@ -292,6 +297,7 @@ void ScanDtsPacket(const uint8_t* w, size_t length, size_t from, size_t slot, Au
   DtsInfo dts{};
   if (!ParseDtsHeader(dts, w + at, length - at)) return;
   char line[kLineBytes];
+  StreamTarget target(&slots.stream[slot]);
   DescribeDts(line, sizeof line, dts);
   slots.Fill(slot, line, dts.bitrate);
 }
@@ -310,6 +316,11 @@ void ScanPrivateStream(const uint8_t* w, size_t length, size_t p, AudioSlots& sl
     if (!slots.used[slot] && ParseDvdLpcmHeader(lpcm, w + sub + 1, length - sub - 1)) {
       char line[kLineBytes];
       FormatLpcmText(line, sizeof line, lpcm);
+      slots.stream[slot].codec = "pcm_dvd";
+      SetPositive(slots.stream[slot].sampleRate, lpcm.sampleRate);
+      SetPositive(slots.stream[slot].channels, lpcm.channels);
+      SetPositive(slots.stream[slot].bitsPerSample, lpcm.bitsPerSample);
+      SetPositive(slots.stream[slot].bitRate, lpcm.bitRate);
       slots.Fill(slot, line, lpcm.bitRate);
     }
   }
@@ -441,10 +452,25 @@ bool AnalyzeMpegSystemStream(FileReader& reader, MediaInfo& info, uint64_t start
   if (video.averageBitRate < 0) video.averageBitRate = 0;  // audio rates above the measured total
 
   char line[kLineBytes];
-  FormatMpegVideoText(line, sizeof line, video);
+  StreamDescription videoStream;
+  {
+    StreamTarget target(&videoStream);
+    FormatMpegVideoText(line, sizeof line, video);
+  }
+  // The lines' streams, each with what its own codec unit found.
+  if (StreamDescription* s = AddStream(StreamKind::kVideo)) {
+    *s = videoStream;
+    s->kind = StreamKind::kVideo;
+  }
   AddVideoText(info, line);
-  for (size_t i = 0; i < kSlots; ++i)
-    if (slots.used[i]) AddAudioText(info, slots.text[i]);
+  for (size_t i = 0; i < kSlots; ++i) {
+    if (!slots.used[i]) continue;
+    if (StreamDescription* s = AddStream(StreamKind::kAudio)) {
+      *s = slots.stream[i];
+      s->kind = StreamKind::kAudio;
+    }
+    AddAudioText(info, slots.text[i]);
+  }
   return true;
 }
 

@@ -12,10 +12,12 @@
 #include "../audio/dts.h"
 #include "../audio/mpeg_audio.h"
 #include "../audio/truehd.h"
+#include "../containers/codec_ids.h"
 #include "../core/bits.h"
 #include "../core/file_reader.h"
 #include "../core/media_info.h"
 #include "../core/messages.h"
+#include "../core/stream_description.h"
 #include "../core/templates.h"
 #include "../core/text.h"
 #include "avc.h"
@@ -231,8 +233,22 @@ void NoteRegistration(const uint8_t* d, size_t length, TsProgram& program, size_
     if (std::memcmp(d + 2, id.id, 4) == 0) program.describeAs[i] = id.type;
 }
 
+// The first language code of an ISO 639 (0x0A), teletext (0x56) or DVB
+// subtitling (0x59) descriptor: each entry leads with it.
+void NoteLanguage(const uint8_t* d, size_t length, TsProgram& program, size_t i) {
+  if (length < 5) return;
+  for (size_t k = 0; k < 3; ++k)
+    if (d[2 + k] < 0x20 || d[2 + k] > 0x7E) return;
+  std::memcpy(program.language[i], d + 2, 3);
+  program.language[i][3] = '\0';
+  if (d[0] != 0x0A) program.subtitleTag[i] = d[0];
+}
+
 constexpr TsDescriptorRow kTsDescriptors[] = {
     {0x05, NoteRegistration},
+    {0x0A, NoteLanguage},
+    {0x56, NoteLanguage},
+    {0x59, NoteLanguage},
     {0x6A, [](const uint8_t*, size_t, TsProgram& p, size_t i) { p.describeAs[i] = 0x81; }},  // DVB AC-3
     {0x7A, [](const uint8_t*, size_t, TsProgram& p, size_t i) { p.describeAs[i] = 0x87; }},  // DVB E-AC-3
     {0x7B, [](const uint8_t*, size_t, TsProgram& p, size_t i) { p.describeAs[i] = 0x82; }},  // DVB DTS
@@ -325,6 +341,34 @@ struct TsPayload {
   const DolbyVisionConfig* dolbyVision;  // from the program map, or none
   std::string* hdrSummary;               // the video's HDR details for the extra list
 };
+
+// The typed description of every stream the map keeps, in map order: what
+// the map says; the codec units add the rest once a packet shows the codec.
+void BeginProgramStreams(const TsProgram& program, StreamDescription** streams) {
+  size_t first = StreamCount();
+  bool added[kTsMaxStreams] = {};
+  for (size_t i = 0; i < program.streamCount; ++i) {
+    uint8_t type = program.streamType[i];
+    if (type == 0x06 && program.describeAs[i]) type = program.describeAs[i];
+    uint8_t subtitle = program.subtitleTag[i];
+    const char* codec = subtitle == 0x59 ? "dvb_subtitle" : subtitle == 0x56 ? "dvb_teletext" : MpegStreamTypeCodecId(type);
+    bool video = type <= 0x02 || type == 0x10 || type == 0x1B || type == 0x24 || type == 0x33 || type == 0xEA;
+    bool text = subtitle != 0 || type == 0x90 || type == 0x92;
+    StreamKind kind = text ? StreamKind::kSubtitle : video ? StreamKind::kVideo
+                      : *codec || type == 0x06 ? StreamKind::kAudio : StreamKind::kData;
+    // A private-data stream with neither a codec descriptor nor a subtitle
+    // one is told by its payload, if at all.
+    if (type == 0x06 && !subtitle) kind = StreamKind::kData;
+    StreamDescription* s = AddStream(kind);
+    if (!s) return;
+    s->codec = codec;
+    s->language = program.language[i];
+    added[i] = true;
+  }
+  // Addresses only once the list has stopped growing.
+  for (size_t i = 0, k = first; i < program.streamCount; ++i)
+    if (added[i]) streams[i] = &CurrentFile()->streams[k++];
+}
 
 // A stream type's describer: the line's text from the payload, or false
 // when the packet holds no header it can read.
@@ -511,6 +555,9 @@ bool DescribeStream(const Window& w, const Packet& p, const TsProgram& program, 
   if (row->describe) {
     const DolbyVisionConfig* dv = program.hasDolbyVision[i] ? &program.dolbyVision[i] : nullptr;
     if (!row->describe(TsPayload{w, p, EsStart(w, p), regionEnd, dv, &hdr}, text, sizeof text)) return false;
+    // Private data that turned out to be audio.
+    if (StreamDescription* s = TargetStream(); s && s->kind == StreamKind::kData && !s->codec.empty())
+      s->kind = StreamKind::kAudio;
   } else {
     CopyText(text, sizeof text, row->name);
   }
@@ -523,12 +570,15 @@ void AnalyzeProgram(const Window& w, uint32_t size, size_t first, const TsProgra
   bool described[kTsMaxStreams] = {};
   std::string hdr[kTsMaxStreams];
   size_t remaining = program.streamCount;
+  StreamDescription* streams[kTsMaxStreams] = {};
+  BeginProgramStreams(program, streams);
   WalkForward(w, size, first, [&](const Packet& p) {
     if (!p.hasPayload || !p.header.payloadUnitStart) return false;
     int match = -1;
     for (size_t i = 0; i < program.streamCount; ++i)
       if (!described[i] && program.elementaryPid[i] == p.header.pid) match = static_cast<int>(i);
     if (match < 0) return false;
+    StreamTarget target(streams[match]);
     if (DescribeStream(w, p, program, static_cast<size_t>(match), info, hdr)) {
       described[match] = true;
       --remaining;

@@ -49,6 +49,11 @@ struct TsProgram {
   uint8_t describeAs[kTsMaxStreams];
   bool hasDolbyVision[kTsMaxStreams];
   DolbyVisionConfig dolbyVision[kTsMaxStreams];
+  // ISO 639-2 language (descriptors 0x0A, 0x56, 0x59), and the subtitle
+  // kind a private-data stream's descriptor names (0x59 DVB subtitles, 0x56
+  // teletext; 0: none).
+  char language[kTsMaxStreams][4];
+  uint8_t subtitleTag[kTsMaxStreams];
 };
 
 // Blu-ray linear PCM (stream type 0x80); zero-fill before use.

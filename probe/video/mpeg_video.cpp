@@ -1,7 +1,11 @@
 #include "mpeg_video.h"
 
+#include <cstring>
+#include <string>
+
 #include "../core/bits.h"
 #include "../core/templates.h"
+#include "../core/stream_description.h"
 #include "../core/text.h"
 
 namespace probex {
@@ -109,6 +113,7 @@ bool ParseMpegSequenceExtension(MpegVideoInfo& info, const uint8_t* bytes, size_
 }
 
 void FormatMpegVideoText(char* out, size_t size, const MpegVideoInfo& info) {
+  if (StreamDescription* s = TargetStream()) DescribeMpegVideo(info, *s);
   if (size == 0) return;
   bool mpeg2 = info.profile[0] != '\0';
   Description d("MPEG1/2", mpeg2 ? "MPEG2" : "MPEG1");
@@ -124,6 +129,22 @@ void FormatMpegVideoText(char* out, size_t size, const MpegVideoInfo& info) {
   d.SetKnown("#bitrate#", "%.2f", rate);
   d.SetText("#bitratemode#", info.variableBitRate ? "VBR" : "CBR");
   CopyText(out, size, d.Text());
+}
+
+void DescribeMpegVideo(const MpegVideoInfo& info, StreamDescription& out) {
+  // MPEG-1 has no sequence extension, hence no profile.
+  out.codec = std::strncmp(info.codec, "MPEG1", 5) == 0 ? "mpeg1video" : "mpeg2video";
+  std::string profile = info.profile;
+  size_t at = profile.find('@');
+  out.profile = profile.substr(0, at);
+  if (at != std::string::npos) out.level = profile.substr(at + 1);
+  SetPositive(out.width, info.width);
+  SetPositive(out.height, info.height);
+  if (out.codec == "mpeg2video") out.scanType = info.progressive ? "progressive" : "interlaced";
+  SetPositive(out.frameRate, info.frameRate);
+  if (!info.variableBitRate) SetPositive(out.bitRate, info.bitRate);
+  out.bitDepth = 8;
+  out.chroma = "4:2:0";
 }
 
 }  // namespace probex

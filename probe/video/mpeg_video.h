@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include "stream_description.h"
 
 namespace probex {
 
@@ -58,5 +59,9 @@ void MpegProfileLevelText(char* out, size_t size, uint32_t profile, uint32_t lev
 // The line from section "MPEG1/2": key "MPEG2" when profile is set, else
 // "MPEG1". The bit rate shown is averageBitRate for variable bit rate.
 void FormatMpegVideoText(char* out, size_t size, const MpegVideoInfo& info);
+
+struct MpegVideoInfo;
+// Codec, profile, size, scan and rate of a parsed sequence header.
+void DescribeMpegVideo(const MpegVideoInfo& info, StreamDescription& out);
 
 }  // namespace probex

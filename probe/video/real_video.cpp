@@ -1,8 +1,10 @@
 #include "real_video.h"
 
 #include <cstring>
+#include <string>
 
 #include "bits.h"
+#include "stream_description.h"
 #include "templates.h"
 #include "text.h"
 
@@ -35,6 +37,17 @@ void ParseRealVideoHeader(const uint8_t* bytes, size_t length, RealVideoInfo& in
 }
 
 void FormatRealVideoText(char* out, size_t size, const RealVideoInfo& info) {
+  if (StreamDescription* s = TargetStream()) {
+    // RV10 to RV40 as ffprobe names them: the FourCC in lower case.
+    std::string id(info.fourCC, BoundedLength(info.fourCC, sizeof info.fourCC));
+    for (char& c : id) c = AsciiLower(c);
+    if (id.size() == 4 && id.compare(0, 2, "rv") == 0) s->codec = id;
+    s->codecName = info.codec;
+    SetPositive(s->width, info.width);
+    SetPositive(s->height, info.height);
+    SetPositive(s->frameRate, info.frameRate);
+    SetPositive(s->bitRate, info.bitRate);
+  }
   Description d("REAL", "VIDEO");
   d.Set("#width#", "%d", info.width);
   d.Set("#height#", "%d", info.height);

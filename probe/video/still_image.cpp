@@ -6,6 +6,7 @@
 #include "../core/file_reader.h"
 #include "../core/media_info.h"
 #include "../core/messages.h"
+#include "../core/stream_description.h"
 #include "../core/text.h"
 
 namespace probex {
@@ -81,12 +82,27 @@ bool FindExifDimension(const uint8_t* b, size_t n, bool little, uint8_t tagLow, 
   return false;
 }
 
+}  // namespace
+
+void DescribePicture(const char* codec, int64_t width, int64_t height, int64_t bitDepth) {
+  StreamDescription* s = TargetStream();
+  if (!s) return;
+  s->codec = codec;
+  SetPositive(s->width, width);
+  SetPositive(s->height, height < 0 ? -height : height);
+  SetPositive(s->bitDepth, bitDepth);
+}
+
+namespace {
+
 void DescribeJfif(MediaInfo& info, const uint8_t* b, FileReader& reader) {
   const char* units = b[13] == 1 ? "inch" : b[13] == 2 ? "cm" : "normal";
   uint32_t width = 0, height = 0;
   char line[PROBEX_TEXT_BYTES];
-  if (FindFrameSize(reader, width, height))
+  if (FindFrameSize(reader, width, height)) {
     FormatText(line, sizeof line, "JFIF 24Bit %ux%u %s", width, height, units);
+    DescribePicture("mjpeg", width, height, 8);
+  }
   else
     CopyText(line, sizeof line, msg::kJpegNoMarker);
   AddVideoText(info, line);
@@ -101,7 +117,7 @@ void DescribeExif(MediaInfo& info, const uint8_t* b, size_t n) {
   else if (!FindExifDimension(b, n, little, 0x03, height))
     CopyText(line, sizeof line, msg::kExifNoHeight);
   else
-    FormatText(line, sizeof line, "Exif 24Bit %ux%u", width, height);
+    FormatText(line, sizeof line, "Exif 24Bit %ux%u", width, height), DescribePicture("mjpeg", width, height, 8);
   AddVideoText(info, line);
 }
 
@@ -121,6 +137,7 @@ void AnalyzeBmp(MediaInfo& info, FileReader& reader) {
   char line[PROBEX_TEXT_BYTES];
   FormatText(line, sizeof line, "Windows %uBit %dx%d %s", bits == 0 ? 32 : bits, width, height,
              ReadU32LE(b, 30) != 0 ? "RLE" : "RAW");
+  DescribePicture("bmp", width, height, 0);
   AddVideoText(info, line);
 }
 
@@ -130,6 +147,7 @@ void AnalyzeGif(MediaInfo& info, FileReader& reader) {
   reader.Close();
   char line[PROBEX_TEXT_BYTES];
   FormatText(line, sizeof line, "GIF%c%c%c %ux%u", b[3], b[4], b[5], ReadU16LE(b, 6), ReadU16LE(b, 8));
+  DescribePicture("gif", ReadU16LE(b, 6), ReadU16LE(b, 8), 0);
   AddVideoText(info, line);
 }
 

@@ -8,6 +8,7 @@
 #include "media_info.h"
 #include "messages.h"
 #include "hdr_metadata.h"
+#include "still_image.h"
 #include "vp9.h"
 
 namespace probex {
@@ -188,6 +189,7 @@ void AnalyzePng(MediaInfo& info, FileReader& reader) {
     SetErrorText(info, msg::kPngNoHeader);
     return;
   }
+  DescribePicture(png.animated ? "apng" : "png", png.width, png.height, png.bitDepth);
   AddVideoText(info, PngText(png).c_str());
 }
 
@@ -198,6 +200,7 @@ void AnalyzeWebp(MediaInfo& info, FileReader& reader) {
     SetErrorText(info, msg::kWebpNoImage);
     return;
   }
+  DescribePicture("webp", webp.width, webp.height, 0);
   AddVideoText(info, WebpText(webp).c_str());
 }
 

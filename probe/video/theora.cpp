@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "bits.h"
+#include "stream_description.h"
 #include "templates.h"
 #include "text.h"
 
@@ -38,6 +39,16 @@ int64_t TheoraGranuleFrames(int64_t granule, uint32_t granuleShift) {
 }
 
 void FormatTheoraText(char* out, size_t size, const TheoraInfo& info) {
+  if (StreamDescription* s = TargetStream()) {
+    s->codec = "theora";
+    SetPositive(s->width, info.width);
+    SetPositive(s->height, info.height);
+    SetFraction(s->frameRateExact, info.frameRateNumerator, info.frameRateDenominator);
+    if (info.frameRateDenominator)
+      SetPositive(s->frameRate, static_cast<double>(info.frameRateNumerator) / info.frameRateDenominator);
+    SetFraction(s->pixelAspect, info.aspectNumerator, info.aspectDenominator);
+    SetPositive(s->bitRate, info.nominalBitrate);
+  }
   Description d("OGG", "THEORA");
   d.Set("#width#", "%d", info.width);
   d.Set("#height#", "%d", info.height);

@@ -1,8 +1,10 @@
 #include "video_line.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "bits.h"
+#include "stream_description.h"
 #include "templates.h"
 #include "text.h"
 
@@ -19,6 +21,13 @@ void ParseBitmapInfo(const uint8_t* bytes, size_t length, BitmapInfo& info) {
 }
 
 void FormatRiffVideoText(char* out, size_t size, const VideoStream& info) {
+  if (StreamDescription* s = TargetStream()) {
+    if (s->codecName.empty()) s->codecName = info.codec;
+    if (!s->width) SetPositive(s->width, info.width);
+    if (!s->height) SetPositive(s->height, std::abs(info.height));
+    if (!s->frameRate) SetFrameRate(*s, info.frameRate);
+    if (!s->bitRate) SetPositive(s->bitRate, info.bitRate);
+  }
   Description d("RIFF", "VIDEO");
   d.Set("#width#", "%d", info.width);
   d.Set("#height#", "%d", info.height);

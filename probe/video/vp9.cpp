@@ -130,6 +130,12 @@ void FormatVp9Text(char* out, size_t size, const Vp9VideoInfo& info, uint32_t wi
   std::string profile = LineF("Profile %u", info.profile);
   if (info.level) profile += LineF("@L%u.%u", info.level / 10u, info.level % 10u);
   if (info.keyFrameSeen) width = info.renderWidth, height = info.renderHeight;
+  if (StreamDescription* s = TargetStream()) {
+    DescribeVp9(info, *s);
+    SetPositive(s->width, width);
+    SetPositive(s->height, height);
+    SetPositive(s->frameRate, frameRate);
+  }
   FormatHdrVideoLine(out, size, "VP9", profile, width, height, info.bitDepth, Vp9ChromaName(info), frameRate, bitRate,
                      info.hdr);
 }
@@ -166,5 +172,18 @@ bool ParseVp8KeyFrame(const uint8_t* data, size_t size, Vp8VideoInfo& out) {
 }
 
 std::string Vp8VideoText(const Vp8VideoInfo& info) { return LineF("VP8 %ux%u", info.width, info.height); }
+
+void DescribeVp9(const Vp9VideoInfo& info, StreamDescription& out) {
+  out.codec = "vp9";
+  out.profile = LineF("%u", info.profile);
+  if (info.level) out.level = LineF("%u.%u", info.level / 10u, info.level % 10u);
+  SetPositive(out.width, info.width);
+  SetPositive(out.height, info.height);
+  if (info.recordSeen || info.keyFrameSeen) {
+    out.bitDepth = info.bitDepth;
+    out.chroma = Vp9ChromaName(info);
+  }
+  DescribeHdr(info.hdr, out);
+}
 
 }  // namespace probex

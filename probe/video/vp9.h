@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "hdr_metadata.h"
+#include "stream_description.h"
 
 namespace probex {
 
@@ -63,5 +64,9 @@ struct Vp8VideoInfo {
 bool ParseVp8KeyFrame(const uint8_t* data, size_t size, Vp8VideoInfo& out);
 // "VP8 176x144"
 std::string Vp8VideoText(const Vp8VideoInfo& info);
+
+// Codec, profile, level, size, depth, chroma and colour of info; the size
+// only when a key frame gave one.
+void DescribeVp9(const Vp9VideoInfo& info, StreamDescription& out);
 
 }  // namespace probex

@@ -70,7 +70,12 @@ class ProbexCommand(unittest.TestCase):
         self.assertEqual(len(data), 3)
         keys = {"path", "formatId", "formatName", "errorText", "video", "audio", "extra", "duration", "fileSize"}
         for obj in data:
-            self.assertEqual(set(obj), keys)
+            # The record's keys as they always were, then the typed ones.
+            self.assertEqual(list(obj)[:len(keys)], ["path", "formatId", "formatName", "errorText", "video", "audio",
+                                                     "extra", "duration", "fileSize"])
+            self.assertLessEqual(set(obj) - keys, {"schema", "format", "bitRate", "streams"})
+            self.assertEqual(obj["schema"], 1)
+            self.assertIsInstance(obj["streams"], list)
         bmp = data[0]
         self.assertEqual(bmp["formatId"], 51)
         self.assertEqual(bmp["duration"], 0.0)
@@ -138,6 +143,39 @@ class ProbexCommand(unittest.TestCase):
             self.assertEqual(with_terminal_stderr("--json", d)[1], "")
             self.assertEqual(with_terminal_stderr("--one", os.path.join(d, "n000.dat"))[1], "")
             self.assertEqual(run("--one", d).stderr, "")
+
+    def test_streams_in_json_fields_and_csv(self):
+        mkv = os.path.join(SOURCE, "tests", "fixtures", "containers", "mkv_ffmpeg.mkv")
+        data = json.loads(run("--json", mkv, self.bmp).stdout)
+        self.assertEqual(data[0]["format"], "matroska")
+        self.assertEqual([(s["kind"], s["codec"], s.get("language")) for s in data[0]["streams"]],
+                         [("video", "h264", "und"), ("audio", "aac", "eng"), ("audio", "ac3", "jpn"),
+                          ("subtitle", "subrip", "eng")])
+        self.assertEqual(data[0]["streams"][0]["width"], 176)
+        self.assertEqual(data[1]["streams"][0]["kind"], "image")
+        tsv = run("--fields", "path,index,kind,codec,width,language", mkv, self.files[0])
+        self.assertEqual(tsv.returncode, 0, tsv.stderr)
+        rows = [line.split("\t") for line in tsv.stdout.splitlines()]
+        self.assertEqual(rows[0], ["path", "index", "kind", "codec", "width", "language"])
+        self.assertEqual(rows[1], [mkv, "0", "video", "h264", "176", "und"])
+        self.assertEqual(rows[4], [mkv, "3", "subtitle", "subrip", "", "eng"])
+        self.assertEqual(rows[5], [self.files[0], "", "", "", "", ""])  # no streams: still one row
+        per_file = run("--fields=path,format", mkv).stdout.splitlines()
+        self.assertEqual(per_file, ["path\tformat", mkv + "\tmatroska"])
+        import csv
+        import io
+        table = list(csv.reader(io.StringIO(run("--csv", "--fields", "codec,title", mkv).stdout, newline="")))
+        self.assertEqual(table[0], ["codec", "title"])
+        self.assertEqual([row[0] for row in table[1:]], ["h264", "aac", "ac3", "subrip"])
+        self.assertIn("path", run("--csv", mkv).stdout.splitlines()[0])
+        helped = run("--fields", "help")
+        self.assertEqual(helped.returncode, 0)
+        for name in ("width", "language", "sampleRate", "fileDuration"):
+            self.assertIn("  " + name + " ", helped.stdout)
+        for args in (["--fields", "width,nonsense", mkv], ["--fields"], ["--json", "--csv", mkv]):
+            r = run(*args)
+            self.assertEqual(r.returncode, 2, args)
+            self.assertTrue(r.stderr.startswith("probex: "), r.stderr)
 
     def test_templates_option(self):
         with tempfile.TemporaryDirectory() as d:

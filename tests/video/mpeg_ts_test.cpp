@@ -11,6 +11,7 @@
 #include "file_reader.h"
 #include "fixture.h"
 #include "probex_formats.h"
+#include "stream_description.h"
 #include "messages.h"
 #include "mpeg_test_support.h"
 
@@ -390,6 +391,35 @@ TEST_F(MpegTsTest, StreamDescriptorsNameAndTagStreams) {
   ASSERT_EQ(r.video.size(), 2u);
   EXPECT_NE(r.video[0].find("DV 7.6"), std::string::npos) << r.video[0];
   EXPECT_EQ(r.audio, std::vector<std::string>{"0101 Dolby AC-3 48.00kHz 2.0ch(L+R) 192.00kbps CM"});
+}
+
+// The typed descriptions follow the map: its order, the ISO 639 language of
+// descriptors 0A, 59 (DVB subtitles) and 56 (teletext), which also make a
+// private-data stream a subtitle stream; a code that is no text is left out.
+TEST_F(MpegTsTest, MapLanguagesAndSubtitleStreamsAreTyped) {
+  test::UseShippedTemplates();
+  Bytes ts = SectionPacket(0, Pat({{1, kPmtPid}}));
+  Append(ts, SectionPacket(kPmtPid, Pmt(1, {{0x02, 0x100},
+                                            {0x0F, 0x101, {0x0A, 0x04, 'f', 'r', 'a', 0x00}},
+                                            {0x06, 0x102, {0x59, 0x08, 'd', 'e', 'u', 0x10, 0x00, 0x01, 0x00, 0x01}},
+                                            {0x06, 0x103, {0x56, 0x05, 'e', 'n', 'g', 0x09, 0x00}},
+                                            {0x03, 0x104, {0x0A, 0x04, 0x01, 0x02, 0x03, 0x00}}})));
+  Append(ts, Packet(0x100, true, Pes(0xE0, 90000, MpegVideoEs())));
+  Append(ts, Packet(0x101, true, Pes(0xC0, 90000, kAdts)));
+  Append(ts, Packet(0x104, true, Pes(0xC1, 90000, kMp2)));
+  FileDescription file;
+  {
+    StreamCollector collector(file);
+    Analyze(ts);
+  }
+  std::vector<std::string> got;
+  for (const StreamDescription& d : file.streams)
+    got.push_back(std::string(StreamKindName(d.kind)) + " " + d.codec + " " + d.language);
+  EXPECT_EQ(got, (std::vector<std::string>{"video mpeg2video ", "audio aac fra", "subtitle dvb_subtitle deu",
+                                           "subtitle dvb_teletext eng", "audio mp2 "}));
+  ASSERT_EQ(file.streams.size(), 5u);
+  EXPECT_EQ(file.streams[0].width, 720);
+  EXPECT_EQ(file.streams[1].sampleRate, 48000);
 }
 
 TEST_F(MpegTsTest, DamagedPacketsAndTablesAreSkipped) {
