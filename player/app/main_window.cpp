@@ -1538,6 +1538,7 @@ bool TVRTQ_MAIN::eventFilter(QObject* watched, QEvent* event) {
 void TVRTQ_MAIN::ResetRepeat() {
   abMarked_ = 0;
   repeatStart_ = repeatEnd_ = 0;
+  WMP64->SetLoopMarks({});
   B_RepeatStart->setText(QStringLiteral("0"));
   B_RepeatEnd->setText(QStringLiteral("0"));
   C_Repeat->setChecked(false);
@@ -1546,11 +1547,13 @@ void TVRTQ_MAIN::ResetRepeat() {
 void TVRTQ_MAIN::B_RepeatStartClick() {
   repeatStart_ = WMP64->CurrentPosition();
   B_RepeatStart->setText(RepeatCaption(repeatStart_));
+  WMP64->SetLoopMarks(repeatEnd_ > 0 ? std::vector<double>{repeatStart_, repeatEnd_} : std::vector<double>{repeatStart_});
 }
 
 void TVRTQ_MAIN::B_RepeatEndClick() {
   repeatEnd_ = WMP64->CurrentPosition();
   B_RepeatEnd->setText(RepeatCaption(repeatEnd_));
+  WMP64->SetLoopMarks({repeatStart_, repeatEnd_});
 }
 
 void TVRTQ_MAIN::C_RepeatClick() {

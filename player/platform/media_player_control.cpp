@@ -10,6 +10,7 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTimer>
+#include <QPainter>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -30,6 +31,14 @@ class PositionBar : public QSlider {
   PositionBar(QWidget* parent, std::function<void(double)> seek, std::function<int()> step)
       : QSlider(Qt::Horizontal, parent), seek_(std::move(seek)), step_(std::move(step)) {
     connect(this, &QSlider::sliderReleased, this, [this] { seek_(value() / 10.0); });
+  }
+
+  // Chapter starts and the A-B loop's ends, in seconds, drawn on the groove.
+  void SetMarks(std::vector<double> chapters, std::vector<double> loop) {
+    if (chapters == chapters_ && loop == loop_) return;
+    chapters_ = std::move(chapters);
+    loop_ = std::move(loop);
+    update();
   }
 
   // Follows playback. Every repaint of the strip composes the whole window
@@ -70,6 +79,25 @@ class PositionBar : public QSlider {
   }
 
  protected:
+  void paintEvent(QPaintEvent* event) override {
+    QSlider::paintEvent(event);
+    if (maximum() <= minimum() || (chapters_.empty() && loop_.empty())) return;
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    const QRect handle = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+    const QRect groove = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
+    const int span = std::max(1, groove.width() - handle.width());
+    QPainter painter(this);
+    auto mark = [&](double seconds, const QColor& colour, int top, int bottom) {
+      const int value = std::clamp(static_cast<int>(seconds * 10), minimum(), maximum());
+      const int x = groove.x() + handle.width() / 2 + QStyle::sliderPositionFromValue(minimum(), maximum(), value, span);
+      painter.setPen(colour);
+      painter.drawLine(x, top, x, bottom);
+    };
+    for (double c : chapters_) mark(c, palette().color(QPalette::WindowText), 0, 3);
+    for (double l : loop_) mark(l, QColor(0xD0, 0x30, 0x30), 0, height() - 1);
+  }
+
   void wheelEvent(QWheelEvent* event) override {
     const int notches = event->angleDelta().y() / 120;
     if (notches == 0 || maximum() <= minimum()) {
@@ -85,6 +113,7 @@ class PositionBar : public QSlider {
  private:
   std::function<void(double)> seek_;
   std::function<int()> step_;
+  std::vector<double> chapters_, loop_;
 };
 
 MediaPlayerControl::MediaPlayerControl(QWidget* parent, EngineOptions options)
@@ -116,6 +145,7 @@ MediaPlayerControl::MediaPlayerControl(QWidget* parent, EngineOptions options)
     emit Error(detail, path);
   });
   connect(engine_, &MpvEngine::StateChanged, this, &MediaPlayerControl::UpdateStrip);
+  connect(engine_, &MpvEngine::ChaptersChanged, this, &MediaPlayerControl::UpdateMarks);
 
   if (openGL) {
     surface_ = new MpvVideoSurface(engine_->handle());
@@ -231,6 +261,19 @@ QImage MediaPlayerControl::GrabPicture() const {
   return {};
 }
 
+void MediaPlayerControl::SetLoopMarks(std::vector<double> seconds) {
+  loopMarks_ = std::move(seconds);
+  UpdateMarks();
+}
+
+void MediaPlayerControl::UpdateMarks() {
+  std::vector<double> chapters;
+  if (!fileName_.isEmpty())
+    for (const MediaChapter& c : engine_->chapters())
+      if (c.time > 0.05) chapters.push_back(c.time);  // the start needs no mark
+  positionBar_->SetMarks(std::move(chapters), fileName_.isEmpty() ? std::vector<double>{} : loopMarks_);
+}
+
 QString MediaPlayerControl::RenderPath() const {
   if (surface_) return QStringLiteral("OpenGL");
   if (softwareSurface_) return QStringLiteral("Software");
@@ -266,6 +309,7 @@ void MediaPlayerControl::SetFileName(const QString& path) {
     // The last picture would stay until something else is drawn.
     if (surface_) surface_->requestUpdate();
     if (softwareSurface_) softwareSurface_->update();
+    UpdateMarks();
     SetOpenState(kClosed);
     UpdateStrip();
     return;

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QString>
 #include <QWidget>
+#include <vector>
 
 #include "mpv_engine.h"
 
@@ -70,6 +71,10 @@ class MediaPlayerControl : public QWidget {
   // The engine behind the control, for what the control has no property of
   // (mute, frame steps, the screen saver switch).
   MpvEngine* engineClient() const { return engine_; }
+  // The A-B loop's ends (seconds) marked on the position bar beside the
+  // chapter starts; none to clear.
+  void SetLoopMarks(std::vector<double> seconds);
+  const std::vector<double>& loopMarks() const { return loopMarks_; }
   // The strip is hidden while the picture fills the screen.
   void SetStripVisible(bool visible);
 
@@ -95,6 +100,7 @@ class MediaPlayerControl : public QWidget {
 
  private slots:
   void UpdateStrip();
+  void UpdateMarks();
 
  private:
   void Load();
@@ -127,6 +133,7 @@ class MediaPlayerControl : public QWidget {
   double pendingSeek_ = -1;
   bool stripVisible_ = true;
   int seekStep_ = 5;
+  std::vector<double> loopMarks_;
 };
 
 }  // namespace vortaq

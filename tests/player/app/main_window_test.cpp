@@ -1041,11 +1041,14 @@ TEST_F(MainWindowTest, TheLKeySetsAThenBThenClearsAndTheLoopReturnsToA) {
   EXPECT_TRUE(Find<QCheckBox>("C_Repeat")->isChecked());
   EXPECT_EQ(Find<QPushButton>("B_RepeatStart")->text(), "0.20");
   EXPECT_EQ(Find<QPushButton>("B_RepeatEnd")->text(), "0.80");
+  ASSERT_EQ(player->loopMarks().size(), 2u);  // both ends on the position bar
+  EXPECT_NEAR(player->loopMarks()[1], 0.8, 0.05);
   player->SetCurrentPosition(0.9);  // past B: the idle pass goes back to A
   EXPECT_TRUE(test::WaitFor([&] { return player->CurrentPosition() < 0.5; }));
   QTest::keyClick(w, Qt::Key_L);
   EXPECT_FALSE(Find<QCheckBox>("C_Repeat")->isChecked());
   EXPECT_EQ(Find<QPushButton>("B_RepeatStart")->text(), "0");
+  EXPECT_TRUE(player->loopMarks().empty());
   w->close();
 }
 
