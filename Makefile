@@ -92,8 +92,8 @@ run: build
 # files, so debhelper's work files and the .debs stay out of the tree.
 deb: deps
 	rm -rf $(DEB_BUILD) && mkdir -p $(DEB_BUILD)/src
-	git ls-files -z --cached --others --exclude-standard | xargs -0 tar -cf - --ignore-failed-read \
-	  | tar -xf - -C $(DEB_BUILD)/src
+	git ls-files -z --cached --others --exclude-standard \
+	  | tar -cf - --null --ignore-failed-read -T - | tar -xf - -C $(DEB_BUILD)/src
 	cd $(DEB_BUILD)/src && dpkg-buildpackage -us -uc -b -j$(DEB_JOBS)
 	lintian --fail-on error,warning --info \
 	  $(DEB_BUILD)/*.changes
@@ -102,7 +102,7 @@ deb: deps
 # Installs the built packages into a fresh Debian 12 root (needs root and
 # Debian's mirror): a separate target, `make test` stays short.
 deb-check: deb
-	tests/packaging/install_check.sh $(DEB_BUILD)/*.deb
+	tests/packaging/install_check.sh $$(ls $(DEB_BUILD)/*.deb | grep -v -- -dbgsym_)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(WIN64_BUILD) $(WIN32_BUILD) $(DEB_BUILD)
