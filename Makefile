@@ -88,11 +88,14 @@ run: build
 	  $(BUILD)/bin/probex $(filter-out %.sh,$(wildcard samples/*)); \
 	fi
 
-# The package is built from a copy of the tracked (and new, unignored)
-# files, so debhelper's work files and the .debs stay out of the tree.
+# The package is built from a copy of the source files (in a git checkout
+# the tracked and new unignored ones), so debhelper's work files and the
+# .debs stay out of the tree.
 deb: deps
 	rm -rf $(DEB_BUILD) && mkdir -p $(DEB_BUILD)/src
-	git ls-files -z --cached --others --exclude-standard \
+	if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then \
+	  git ls-files -z --cached --others --exclude-standard; \
+	else find . \( -path './build*' -o -path ./.git \) -prune -o ! -type d -print0; fi \
 	  | tar -cf - --null --ignore-failed-read -T - | tar -xf - -C $(DEB_BUILD)/src
 	cd $(DEB_BUILD)/src && dpkg-buildpackage -us -uc -b -j$(DEB_JOBS)
 	lintian --fail-on error,warning --info \
