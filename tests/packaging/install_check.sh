@@ -84,6 +84,15 @@ if [ -f "$sample" ]; then
   esac
 fi
 
+step "the player starts and loads the library from /usr/lib/vortaq"
+# Off screen, stopped after a few seconds: the loader's trace tells what it
+# opened. (The tag reader is loaded only with a session bus.)
+mkdir -p -m 700 "$root/tmp/run"
+in_root env XDG_RUNTIME_DIR=/tmp/run LD_DEBUG=files timeout -s KILL 8 \
+  /usr/bin/vortaq /tmp/home/sample.bmp >"$work/player.log" 2>&1 || true
+grep -q "file=/usr/lib/vortaq/libprobex.so .*dynamically loaded by /usr/bin/vortaq" "$work/player.log" \
+  || { grep -v "^ *[0-9]*:" "$work/player.log" | tail -20 >&2; fail "the player did not load /usr/lib/vortaq/libprobex.so"; }
+
 step "dpkg -r"
 files=$(for p in $names; do in_root dpkg -L "$p"; done | sort -u)
 # What apt brought, to be installed first in the clean copy.
