@@ -73,16 +73,15 @@ step "vortaq --help, probex --version from /usr/bin"
 in_root /usr/bin/vortaq --help | grep -q 'vortaq' || fail "vortaq --help"
 in_root /usr/bin/vortaq --version
 in_root /usr/bin/probex --version
-# The templates are found in /usr/share/vortaq: a sample gets its full line.
-sample=$(dirname "$0")/../../samples/sample.bmp
-if [ -f "$sample" ]; then
-  cp "$sample" "$root/tmp/home/sample.bmp"
-  line=$(in_root /usr/bin/probex --one /tmp/home/sample.bmp)
-  case $line in
-    "Windows 24Bit 64x48 RAW"*) ;;
-    *) fail "probex --one sample.bmp printed '$line'" ;;
-  esac
-fi
+# The templates are found in /usr/share/vortaq: without them the audio line
+# of the sample would be its raw codes.
+samples=$(dirname "$0")/../../samples
+cp "$samples/sample.mp3" "$samples/sample.bmp" "$root/tmp/home/"
+line=$(in_root /usr/bin/probex --one /tmp/home/sample.mp3)
+case $line in
+  "MPEG-1 Layer III 44.10kHz JointStereo/MS 128.00kbps"*) ;;
+  *) fail "probex --one sample.mp3 printed '$line'" ;;
+esac
 
 step "the player starts and loads the library from /usr/lib/vortaq"
 # Off screen, stopped after a few seconds: the loader's trace tells what it

@@ -15,6 +15,7 @@ bad() { echo "FAIL: $*" >&2; fail=1; }
 for f in usr/bin/vortaq usr/bin/probex \
   usr/lib/vortaq/libprobex.so usr/lib/vortaq/libvrtqtags.so \
   usr/share/vortaq/FORMAT.INI usr/share/vortaq/CODECS.INI usr/share/vortaq/README.TXT \
+  usr/share/vortaq/vortaq_en.qm \
   usr/share/applications/vortaq.desktop usr/share/icons/hicolor/scalable/apps/vortaq.svg \
   usr/share/metainfo/vortaq.metainfo.xml \
   usr/share/man/man1/vortaq.1.gz usr/share/man/man1/probex.1.gz \
@@ -31,13 +32,12 @@ for page in vortaq probex; do
   [ -z "$out" ] || bad "man page $page(1): $out"
 done
 
-# The directories compiled into the programs are the ones the package fills
-# (the player's as UTF-16 literals).
+# The directories compiled into the player are the ones the package fills
+# (UTF-16 literals; probex's data path is checked installed).
 player_strings=$(strings -e l "$work/usr/bin/vortaq")
 for dir in /usr/lib/vortaq/libvrtqtags.so /usr/lib/vortaq/ /usr/share/vortaq/; do
   printf '%s\n' "$player_strings" | grep -qxF "$dir" || bad "vortaq does not look in $dir"
 done
-strings "$work/usr/bin/probex" | grep -qxF /usr/share/vortaq/ || bad "probex does not look in /usr/share/vortaq/"
 readelf -d "$work/usr/bin/probex" | grep -qF '[$ORIGIN/../lib/vortaq]' || bad "probex run path"
 
 # ${shlibs:Depends} must have been filled from the binaries.
