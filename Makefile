@@ -19,10 +19,15 @@ PACKAGES += qt6-base-dev libqt6opengl6-dev qt6-qpa-plugins libmpv-dev libmpv2 li
   qt6-l10n-tools qt6-tools-dev xvfb xauth dbus qt6-wayland weston fonts-ipafont-gothic libtag1-dev ffmpeg desktop-file-utils appstream xdg-utils qt6-translations-l10n openbox x11-utils playerctl
 # probex.dll and probex.exe cross-built for Windows, and Wine to test them.
 PACKAGES += mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64 wine
+# The Debian package and its install check in a fresh Debian 12 root.
+PACKAGES += debhelper dpkg-dev fakeroot lintian debootstrap
+DEB_BUILD ?= build-deb
+# The package build runs the whole player build: its own job count.
+DEB_JOBS ?= $(JOBS)
 # What `make run` plays: the bundled video, else whatever sample there is.
 SAMPLE ?= $(firstword $(wildcard samples/sample.mp4) $(wildcard samples/*.mp4 samples/*.mkv samples/*.mp3) $(filter-out %.sh,$(wildcard samples/*)))
 
-.PHONY: all deps build asan-build dll test fuzz run clean
+.PHONY: all deps build asan-build dll test fuzz run clean deb deb-check
 
 all: build
 
@@ -83,5 +88,24 @@ run: build
 	  $(BUILD)/bin/probex $(filter-out %.sh,$(wildcard samples/*)); \
 	fi
 
+# The package is built from a copy of the source files (in a git checkout
+# the tracked and new unignored ones), so debhelper's work files and the
+# .debs stay out of the tree.
+deb: deps
+	rm -rf $(DEB_BUILD) && mkdir -p $(DEB_BUILD)/src
+	if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then \
+	  git ls-files -z --cached --others --exclude-standard; \
+	else find . \( -path './build*' -o -path ./.git \) -prune -o ! -type d -print0; fi \
+	  | tar -cf - --null --ignore-failed-read -T - | tar -xf - -C $(DEB_BUILD)/src
+	cd $(DEB_BUILD)/src && dpkg-buildpackage -us -uc -b -j$(DEB_JOBS)
+	lintian --fail-on error,warning --info \
+	  $(DEB_BUILD)/*.changes
+	tests/packaging/static_check.sh $(DEB_BUILD)/*.deb
+
+# Installs the built packages into a fresh Debian 12 root (needs root and
+# Debian's mirror): a separate target, `make test` stays short.
+deb-check: deb
+	tests/packaging/install_check.sh $$(ls $(DEB_BUILD)/*.deb | grep -v -- -dbgsym_)
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(WIN64_BUILD) $(WIN32_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(WIN64_BUILD) $(WIN32_BUILD) $(DEB_BUILD)
