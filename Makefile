@@ -73,6 +73,8 @@ test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory dll
 	tests/win/run.sh $(WIN64_BUILD) $(WIN32_BUILD) $(BUILD)
+	$(MAKE) --no-print-directory deb
+	OPTIONAL=1 tests/packaging/install_check.sh $$(ls $(DEB_BUILD)/*.deb | grep -v -- -dbgsym_)
 	$(MAKE) --no-print-directory asan-build
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 	FUZZ_SEED=1 FUZZ_FRESH=1 FUZZ_WORK=$(ASAN_BUILD)/fuzz-smoke fuzz/run.sh $(ASAN_BUILD) $(FUZZ_SMOKE_SECONDS)

@@ -47,6 +47,14 @@ snapshot() {
 }
 names=$(for deb in "$@"; do dpkg-deb -f "$deb" Package; done)
 
+# In the test suite the mirror's absence is no fault of the package: say so and
+# skip (OPTIONAL=1); by hand a missing mirror fails.
+if ! /usr/lib/apt/apt-helper download-file "$MIRROR/dists/bookworm/Release" "$work/Release" >"$work/log" 2>&1; then
+  if [ "${OPTIONAL:-0}" = 1 ]; then echo "SKIP: $MIRROR cannot be reached"; exit 0; fi
+  cat "$work/log" >&2
+  fail "mirror $MIRROR unreachable"
+fi
+
 step "debootstrap bookworm (minbase)"
 debootstrap --variant=minbase --cache-dir="$CACHE/debootstrap" bookworm "$root" "$MIRROR" \
   >"$work/log" 2>&1 || { tail -20 "$work/log" >&2; fail debootstrap; }
