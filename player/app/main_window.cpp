@@ -576,12 +576,14 @@ void TVRTQ_MAIN::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
+void TVRTQ_MAIN::WriteOwnKeys(IniFile& ini, const MainSettings& s) const {
+  WriteMainSettings(ini, s);
+  PlayList->WriteSettings(ini);
+  Seek->Save(ini);
+}
+
 void TVRTQ_MAIN::StoreSettings(const MainSettings& s, bool onlyIfChanged) {
-  auto edit = [this, &s](IniFile& ini) {
-    WriteMainSettings(ini, s);
-    PlayList->WriteSettings(ini);
-    Seek->Save(ini);
-  };
+  auto edit = [this, &s](IniFile& ini) { WriteOwnKeys(ini, s); };
   if (onlyIfChanged) settings_.UpdateIfChanged(edit);
   else settings_.Update(edit);
 }
@@ -590,7 +592,15 @@ void TVRTQ_MAIN::SaveSettingsIfChanged() {
   // Full screen and its way back keep the place from before; a window in
   // between would store the screen's corner.
   if (!started_ || closing_ || fatalStart_ || restoreTo_) return;
-  StoreSettings(CurrentMainSettings(), true);
+  // Our own keys, rendered in memory: the file is read and compared only
+  // when they differ from the last pass, not every two seconds.
+  const MainSettings s = CurrentMainSettings();
+  IniFile ours;
+  WriteOwnKeys(ours, s);
+  QByteArray now = ours.ToBytes();
+  if (now == lastSettings_) return;
+  lastSettings_ = std::move(now);
+  StoreSettings(s, true);
 }
 
 // ---- Files ----

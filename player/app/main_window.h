@@ -230,6 +230,8 @@ class TVRTQ_MAIN : public QMainWindow {
   // seconds when something changed, so that a crash or a kill keeps them.
   void StoreSettings(const MainSettings& s, bool onlyIfChanged);
   void SaveSettingsIfChanged();
+  // The main window's, the playlist's and the magnifier's keys.
+  void WriteOwnKeys(IniFile& ini, const MainSettings& s) const;
 
   MainWindowOptions options_;
   QString titleCopy_;
@@ -270,6 +272,7 @@ class TVRTQ_MAIN : public QMainWindow {
   static constexpr int kLongStep = 60;
   QTimer* idleTimer_ = nullptr;
   QTimer* settingsTimer_ = nullptr;
+  QByteArray lastSettings_;  // our keys as the last settings pass rendered them
   // The links are fixed at start; closes that come meanwhile wait for it.
   StartupCloseGuard startupGuard_;
   QThreadPool openPool_;
